@@ -54,12 +54,12 @@ bool Run(const char* label, const std::vector<std::string>& arguments, Prepare p
         std::fprintf(stderr, "%s: %s\n", label, error.c_str());
         return false;
     }
-    quillon::OdbcClient client;
+    quillon::platform::odbc::OdbcClient client;
     std::vector<std::string> sent;
-    quillon::ConnectionContext context;
+    quillon::db::ConnectionContext context;
     auto connection = std::make_unique<RecordingConnection>(client.NewConnection(), sent);
-    if (!connection->Open(quillon::BuildConnectionString(server->ServerValue(), "Orders", "demo",
-                                                         "demo", false))) {
+    if (!connection->Open(quillon::db::BuildConnectionString(server->ServerValue(), "Orders",
+                                                             "demo", "demo", false))) {
         std::fprintf(stderr, "%s: cannot connect\n", label);
         return false;
     }
@@ -117,10 +117,10 @@ int main(int argc, char** argv) {
                 label.c_str(),
                 {"--database", "Orders", "--generate-tables", std::to_string(tables),
                  "--latency-ms", latency},
-                [](quillon::ConnectionContext&) { return 0; },
-                [](quillon::ConnectionContext& context, int) {
-                    std::vector<quillon::TableRow> rows;
-                    quillon::QueryTables(&context, rows);
+                [](quillon::db::ConnectionContext&) { return 0; },
+                [](quillon::db::ConnectionContext& context, int) {
+                    std::vector<quillon::db::TableRow> rows;
+                    quillon::db::QueryTables(&context, rows);
                     return rows.size();
                 });
         }
@@ -128,15 +128,15 @@ int main(int argc, char** argv) {
             std::string("QueryRelations 20 relations, latency ") + latency + " ms";
         ok &= Run(
             label.c_str(), {"--database", "Orders", "--script", hub, "--latency-ms", latency},
-            [](quillon::ConnectionContext& context) {
-                std::vector<quillon::NumberResult> id;
-                quillon::RunQuery(&context, "select object_id('dbo.Hub') as result", id,
-                                  quillon::MatchMode::ByName);
+            [](quillon::db::ConnectionContext& context) {
+                std::vector<quillon::db::NumberResult> id;
+                quillon::db::RunQuery(&context, "select object_id('dbo.Hub') as result", id,
+                                      quillon::db::MatchMode::ByName);
                 return id.empty() ? 0 : id.front().RESULT;
             },
-            [](quillon::ConnectionContext& context, std::int32_t hubId) {
-                std::vector<quillon::RelationRow> rows;
-                quillon::QueryRelations(&context, hubId, rows);
+            [](quillon::db::ConnectionContext& context, std::int32_t hubId) {
+                std::vector<quillon::db::RelationRow> rows;
+                quillon::db::QueryRelations(&context, hubId, rows);
                 return rows.size();
             });
     }

@@ -30,14 +30,23 @@ double CpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// The session's one notice (no X11) goes to stderr; the benchmark then stops anyway.
+class StderrMessageBox final : public quillon::MessageBox {
+public:
+    void Show(std::string_view caption, std::string_view text) override {
+        std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
+                     static_cast<int>(text.size()), text.data());
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const std::string_view mode = argc > 2 ? argv[2] : "tick";
-    quillon::RecordingMessageBox notices;
-    auto session = quillon::platform::DesktopSession::Create(notices);
+    StderrMessageBox notices;
+    auto session = quillon::platform::desktop::DesktopSession::Create(notices);
     if (!session->HasX11()) {
         std::fprintf(stderr, "needs an X11 session\n");
         return 2;
@@ -54,9 +63,9 @@ int main(int argc, char** argv) {
     window.show();
     lists[1]->setFocus();
 
-    quillon::platform::DesktopServices& services = session->Services();
-    const auto ours = static_cast<quillon::platform::WindowId>(window.winId());
-    quillon::platform::WindowId previous = 0;
+    quillon::platform::desktop::DesktopServices& services = session->Services();
+    const auto ours = static_cast<quillon::WindowId>(window.winId());
+    quillon::WindowId previous = 0;
     long ticks = 0;
     long focusedTicks = 0;
     QTimer tick;
@@ -66,7 +75,7 @@ int main(int argc, char** argv) {
         if (mode == "bare") {
             return;
         }
-        const quillon::platform::WindowId foreground = services.ForegroundWindow();
+        const quillon::WindowId foreground = services.ForegroundWindow();
         if (foreground != 0 && foreground != ours) {
             previous = foreground;
         }
@@ -94,6 +103,7 @@ int main(int argc, char** argv) {
                 static_cast<int>(mode.size()), mode.data(), ticks, elapsed,
                 static_cast<double>(ticks) / elapsed, focusedTicks);
     std::printf("cpu: %.3f s, %.2f%% of one core\n", cpu, 100.0 * cpu / elapsed);
-    std::printf("last foreground window other than ours: 0x%x\n", previous);
+    std::printf("last foreground window other than ours: 0x%llx\n",
+                static_cast<unsigned long long>(previous));
     return 0;
 }

@@ -14,7 +14,7 @@
 #include <array>
 #include <memory>
 
-#include "desktop/virtual_keys.h"
+#include "platform/core/virtual_keys.h"
 #include "platform/x11/x11_session.h"
 
 namespace {
@@ -52,9 +52,8 @@ BENCHMARK(BM_TickPlatformWork);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    gSession = X11Session::Connect([](int virtualKey) {
-        return quillon::desktop::KeysymFromVirtualKey(virtualKey).value_or(0);
-    });
+    gSession = X11Session::Connect(
+        [](int virtualKey) { return quillon::KeysymFromVirtualKey(virtualKey).value_or(0); });
     if (!gSession) {
         return 2;  // no X server
     }
@@ -64,7 +63,7 @@ int main(int argc, char** argv) {
     }
     window.show();
     gLists[1]->setFocus();
-    const auto ours = static_cast<quillon::platform::WindowId>(window.winId());
+    const auto ours = static_cast<quillon::WindowId>(window.winId());
     if (!QTest::qWaitFor([&] { return gSession->Services().ForegroundWindow() == ours; }, 5000)) {
         return 3;  // no window manager made our window active
     }

@@ -22,13 +22,13 @@ struct Row {
 
 void TypeOneCharacter(benchmark::State& state, char typed) {
     const int rows = static_cast<int>(state.range(0));
-    quillon::window::Queue<Row> queue;
+    quillon::Queue<Row> queue;
     for (int i = 1; i < rows; ++i) {
         queue.Append({"Table" + std::to_string(100000 + i)});
     }
     queue.Append({"Zeta"});
-    quillon::window::QueueListModel<Row> model(queue,
-                                               {quillon::window::FieldColumn(&Row::DESCRIPTION)});
+    quillon::platform::window::QueueListModel<Row> model(
+        queue, {quillon::platform::window::FieldColumn(&Row::DESCRIPTION)});
     QTreeView list;
     list.setModel(&model);
     ListLocator locator;

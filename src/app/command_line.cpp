@@ -2,7 +2,7 @@
 
 #include "platform/core/text.h"
 
-namespace quillon {
+namespace quillon::app {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine result;
@@ -38,4 +38,4 @@ std::string HelpText(std::string_view programName) {
     return text;
 }
 
-}  // namespace quillon
+}  // namespace quillon::app

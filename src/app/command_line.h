@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quillon {
+namespace quillon::app {
 
 // What the command line asks for. "/NEGXY" may stand anywhere, in any letter case; other
 // arguments are ignored, apart from --help and --version, which print and end the program.
@@ -18,4 +18,4 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 std::string HelpText(std::string_view programName);
 
-}  // namespace quillon
+}  // namespace quillon::app

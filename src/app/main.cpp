@@ -12,9 +12,9 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const quillon::CommandLine commandLine = quillon::ParseCommandLine(arguments);
+    const quillon::app::CommandLine commandLine = quillon::app::ParseCommandLine(arguments);
     if (commandLine.showHelp) {
-        std::fputs(quillon::HelpText("quillon").c_str(), stdout);
+        std::fputs(quillon::app::HelpText("quillon").c_str(), stdout);
         return 0;
     }
     if (commandLine.showVersion) {
@@ -24,20 +24,20 @@ int main(int argc, char** argv) {
 
     // The window engine and the error reporter come first.
     QApplication application(argc, argv);
-    quillon::window::QtMessageBox errorReporter;
-    const auto desktop = quillon::platform::DesktopSession::Create(errorReporter);
+    quillon::platform::window::QtMessageBox errorReporter;
+    const auto desktop = quillon::platform::desktop::DesktopSession::Create(errorReporter);
 
-    const quillon::StartupEnvironment environment{
+    const quillon::app::StartupEnvironment environment{
         QCoreApplication::applicationDirPath().toStdString(),
-        quillon::SettingsFileStore::DefaultConfigRoot(),
+        quillon::platform::store::SettingsFileStore::DefaultConfigRoot(),
         [&desktop] { return desktop->Services().ForegroundWindow(); },
     };
-    const auto program = quillon::StartProgram(commandLine, environment, errorReporter);
+    const auto program = quillon::app::StartProgram(commandLine, environment, errorReporter);
 
     // Until the main window exists, a plain window stands in for it; it applies the
     // preferences the way the main window will.
     program->globals.GLO_PREFER =
-        quillon::LoadPreferences(program->settings, program->globals.GLO_REGISTRYKEY);
+        quillon::settings::LoadPreferences(program->settings, program->globals.GLO_REGISTRYKEY);
     QLabel placeholder(QStringLiteral("Quillon %1").arg(QString::fromLatin1(quillon::kVersion)));
     placeholder.setWindowTitle(QStringLiteral("Quillon"));
     placeholder.setMinimumSize(240, 120);

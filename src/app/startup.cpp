@@ -2,12 +2,12 @@
 
 #include <system_error>
 
-namespace quillon {
+namespace quillon::app {
 
 Program::Program(MessageBox& reporter, std::filesystem::path configRoot)
     : errorReporter(reporter),
       ini("quillon.INI"),
-      dataFiles(".", std::string(kFileOwnerPassword), reporter),
+      dataFiles(".", std::string(settings::kFileOwnerPassword), reporter),
       settingsStore(std::move(configRoot)),
       settings(settingsStore) {}
 
@@ -21,13 +21,13 @@ std::unique_ptr<Program> StartProgram(const CommandLine& commandLine,
     std::error_code ignored;
     std::filesystem::current_path(environment.programFolder, ignored);
 
-    Globals& globals = program->globals;
-    globals.GLO_REGISTRYKEY = kRegistryKey;
+    settings::Globals& globals = program->globals;
+    globals.GLO_REGISTRYKEY = settings::kRegistryKey;
     globals.GLO_PREVIOUSWINDOW =
-        environment.foregroundWindow ? environment.foregroundWindow() : NativeWindow{0};
-    globals.GLO_FILEOWNER = kFileOwnerPassword;
+        environment.foregroundWindow ? environment.foregroundWindow() : WindowId{0};
+    globals.GLO_FILEOWNER = settings::kFileOwnerPassword;
     globals.negativePositionsAllowed = commandLine.negativePositionsAllowed;
     return program;
 }
 
-}  // namespace quillon
+}  // namespace quillon::app

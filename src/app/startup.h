@@ -5,25 +5,24 @@
 #include <memory>
 
 #include "app/command_line.h"
-#include "app/data_files.h"
-#include "app/globals.h"
-#include "app/registry_settings.h"
+#include "platform/core/message_box.h"
 #include "platform/store/ini_file.h"
 #include "platform/store/settings_file_store.h"
+#include "settings/data_files.h"
+#include "settings/globals.h"
+#include "settings/registry_settings.h"
 
-namespace quillon {
-
-class MessageBox;
+namespace quillon::app {
 
 // Everything the program's windows share, alive from start-up to shutdown. Members are declared
 // in start-up order, so they are released in the reverse order.
 struct Program {
-    Globals globals;
+    settings::Globals globals;
     MessageBox& errorReporter;
-    IniFile ini;          // ".\quillon.INI", resolved in the current folder
-    DataFiles dataFiles;  // no file opened yet
-    SettingsFileStore settingsStore;
-    RegistrySettings settings;
+    platform::store::IniFile ini;   // ".\quillon.INI", resolved in the current folder
+    settings::DataFiles dataFiles;  // no file opened yet
+    platform::store::SettingsFileStore settingsStore;
+    settings::RegistrySettings settings;
 
     Program(MessageBox& reporter, std::filesystem::path configRoot);
 };
@@ -32,7 +31,7 @@ struct Program {
 struct StartupEnvironment {
     std::filesystem::path programFolder;  // where the program file lives
     std::filesystem::path configRoot;     // the per-user settings folder
-    std::function<NativeWindow()> foregroundWindow;
+    std::function<WindowId()> foregroundWindow;
 };
 
 // Start-up steps 2 to 7: INI file, data-file managers, the program's folder as the current
@@ -42,4 +41,4 @@ std::unique_ptr<Program> StartProgram(const CommandLine& commandLine,
                                       const StartupEnvironment& environment,
                                       MessageBox& errorReporter);
 
-}  // namespace quillon
+}  // namespace quillon::app

@@ -5,7 +5,7 @@
 #include "db/run_query.h"
 #include "db/sql_text.h"
 
-namespace quillon {
+namespace quillon::db {
 
 namespace {
 
@@ -120,4 +120,4 @@ bool IsKeyDescending(const ConnectionContext* context, std::int32_t tableId, std
     return !result.empty() && result.front().RESULT == 1;
 }
 
-}  // namespace quillon
+}  // namespace quillon::db

@@ -7,7 +7,7 @@
 #include "db/connection_context.h"
 #include "db/records.h"
 
-namespace quillon {
+namespace quillon::db {
 
 // The catalog questions of the main window. Each empties its queue and fills it from the server;
 // without an open connection, and when the server refuses the text, the queue stays empty.
@@ -45,4 +45,4 @@ void QueryIndexKeys(const ConnectionContext* context, std::int32_t tableId, std:
 bool IsKeyDescending(const ConnectionContext* context, std::int32_t tableId, std::int32_t indexId,
                      std::int32_t keyNumber);
 
-}  // namespace quillon
+}  // namespace quillon::db

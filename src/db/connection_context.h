@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "db/client.h"
 #include "db/engine_yield.h"
+#include "platform/core/database_client.h"
 
-namespace quillon {
+namespace quillon::db {
 
 // One database connection. The main window holds the one live context (null while it has no
 // connection); every catalog query takes it as its first argument.
@@ -21,4 +21,4 @@ struct ConnectionContext {
     }
 };
 
-}  // namespace quillon
+}  // namespace quillon::db

@@ -4,7 +4,9 @@
 #include <string_view>
 #include <vector>
 
-namespace quillon {
+#include "platform/core/connection_string_syntax.h"
+
+namespace quillon::db {
 
 // The connection string of the connect window:
 //   Provider=sqloledb.1;Server=<server>;Database=<database>;
@@ -15,15 +17,4 @@ std::string BuildConnectionString(std::string_view server, std::string_view data
                                   std::string_view userName, std::string_view password,
                                   bool trustedConnection);
 
-// One value as it goes into a connection string (braces where the format needs them).
-std::string ConnectionStringValue(std::string_view value);
-
-struct ConnectionStringKey {
-    std::string name;   // as written, blanks around it removed
-    std::string value;  // braces and doubled "}" undone
-};
-
-// Splits a connection string into its keys, in order. Empty parts are skipped.
-std::vector<ConnectionStringKey> ParseConnectionString(std::string_view text);
-
-}  // namespace quillon
+}  // namespace quillon::db

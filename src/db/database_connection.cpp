@@ -2,7 +2,7 @@
 
 #include "platform/core/text.h"
 
-namespace quillon {
+namespace quillon::db {
 
 bool TestConnection(DatabaseClient& client, std::string_view connectionString) {
     if (!client.Initialised()) {
@@ -44,4 +44,4 @@ void CloseDatabase(std::unique_ptr<ConnectionContext>& context) {
     context.reset();
 }
 
-}  // namespace quillon
+}  // namespace quillon::db

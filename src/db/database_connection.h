@@ -3,12 +3,12 @@
 #include <memory>
 #include <string_view>
 
-#include "db/client.h"
 #include "db/connection_context.h"
 #include "db/engine_yield.h"
+#include "platform/core/database_client.h"
 #include "platform/core/message_box.h"
 
-namespace quillon {
+namespace quillon::db {
 
 // The one message about the database that the user ever sees.
 inline constexpr std::string_view kConnectCaption = "Connect";
@@ -28,4 +28,4 @@ bool OpenDatabase(std::unique_ptr<ConnectionContext>& context, DatabaseClient& c
 // Closes and discards the connection and the context; nothing happens without a context.
 void CloseDatabase(std::unique_ptr<ConnectionContext>& context);
 
-}  // namespace quillon
+}  // namespace quillon::db

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace quillon {
+namespace quillon::db {
 
 // Lets the window engine dispatch pending timer messages between the records of a long loop, so
 // timers keep firing while catalog queries block the thread.
@@ -16,4 +16,4 @@ public:
     void Yield() override {}
 };
 
-}  // namespace quillon
+}  // namespace quillon::db

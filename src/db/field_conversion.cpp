@@ -8,7 +8,7 @@
 
 #include "platform/core/text.h"
 
-namespace quillon {
+namespace quillon::db {
 
 namespace {
 
@@ -83,4 +83,4 @@ void AssignValue(FieldTarget target, std::size_t length, const FieldValue& value
     }
 }
 
-}  // namespace quillon
+}  // namespace quillon::db

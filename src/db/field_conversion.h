@@ -2,10 +2,10 @@
 
 #include <cstddef>
 
-#include "db/client.h"
 #include "db/records.h"
+#include "platform/core/database_client.h"
 
-namespace quillon {
+namespace quillon::db {
 
 // Puts a value into a field of a result record, converted to the field's type: a text field takes
 // the value as text cut to `length` characters; a number field takes it as a number. A null, and a
@@ -13,4 +13,4 @@ namespace quillon {
 // blank or 0.
 void AssignValue(FieldTarget target, std::size_t length, const FieldValue& value);
 
-}  // namespace quillon
+}  // namespace quillon::db

@@ -4,11 +4,12 @@
 #include "db/database_connection.h"
 #include "platform/core/text.h"
 
-namespace quillon {
+namespace quillon::db {
 
-LogonWindowLogic::LogonWindowLogic(RegistrySettings& settings, std::string_view keyPath,
-                                   std::string& connectionString, DBConnectionsFile& connections,
-                                   MessageBox& messages, DatabaseClient& client)
+LogonWindowLogic::LogonWindowLogic(settings::RegistrySettings& settings, std::string_view keyPath,
+                                   std::string& connectionString,
+                                   settings::DBConnectionsFile& connections, MessageBox& messages,
+                                   DatabaseClient& client)
     : settings_(settings),
       keyPath_(keyPath),
       connectionString_(connectionString),
@@ -78,14 +79,14 @@ bool LogonWindowLogic::Ok(LogonView& view) {
 void LogonWindowLogic::StoreSavedConnection() {
     // Letter case does not matter in the key: the names keep the case of their first save.
     auto& record = connections_.buffer;
-    connections_.ClearKey(ConnectionKey::KeyUnique);
+    connections_.ClearKey(settings::ConnectionKey::KeyUnique);
     record.SERVER = TrimTrailingBlanks(logon.SERVER);
     record.DATABASE = TrimTrailingBlanks(logon.DATABASE);
     record.USERNAME = TrimTrailingBlanks(logon.USERNAME);
-    if (connections_.Fetch(ConnectionKey::KeyUnique)) {
+    if (connections_.Fetch(settings::ConnectionKey::KeyUnique)) {
         record.PWD = TrimTrailingBlanks(password);
         record.FLAGTRUSTEDCONN = logon.USETRUSTEDCONNECTION;
-        connections_.Update(Report::No);  // a failure is not reported
+        connections_.Update(platform::store::Report::No);  // a failure is not reported
         return;
     }
     connections_.ClearRecord();
@@ -94,10 +95,10 @@ void LogonWindowLogic::StoreSavedConnection() {
     record.USERNAME = TrimTrailingBlanks(logon.USERNAME);
     record.PWD = TrimTrailingBlanks(password);
     record.FLAGTRUSTEDCONN = logon.USETRUSTEDCONNECTION;
-    connections_.Insert(Report::No);
+    connections_.Insert(platform::store::Report::No);
 }
 
-void LogonWindowLogic::Pick(const ConnectionRecord& picked) {
+void LogonWindowLogic::Pick(const settings::ConnectionRecord& picked) {
     logon.SERVER = picked.SERVER;
     logon.DATABASE = picked.DATABASE;
     logon.USERNAME = picked.USERNAME;
@@ -105,4 +106,4 @@ void LogonWindowLogic::Pick(const ConnectionRecord& picked) {
     password = picked.PWD;
 }
 
-}  // namespace quillon
+}  // namespace quillon::db

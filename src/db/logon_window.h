@@ -4,16 +4,15 @@
 #include <string>
 #include <string_view>
 
-#include "app/data_files.h"
-#include "app/registry_settings.h"
-#include "app/settings_records.h"
-#include "db/client.h"
+#include "platform/core/database_client.h"
 #include "platform/core/message_box.h"
+#include "settings/data_files.h"
+#include "settings/registry_settings.h"
+#include "settings/settings_records.h"
 
-namespace quillon {
+namespace quillon::db {
 
 inline constexpr std::string_view kLogonWindowCaption = "Connect to MS SQL Server";
-inline constexpr std::string_view kLogonWindowSection = "LogonWindow";  // INI section
 inline constexpr std::string_view kConnectingStatus = "Connecting ...";
 
 // The controls that the trusted-connection box disables and enables.
@@ -35,8 +34,8 @@ class LogonWindowLogic {
 public:
     // Everything is taken by reference and must outlive this object. `connectionString` is the
     // program's GLO_CONNECTIONSTRING.
-    LogonWindowLogic(RegistrySettings& settings, std::string_view keyPath,
-                     std::string& connectionString, DBConnectionsFile& connections,
+    LogonWindowLogic(settings::RegistrySettings& settings, std::string_view keyPath,
+                     std::string& connectionString, settings::DBConnectionsFile& connections,
                      MessageBox& messages, DatabaseClient& client);
     LogonWindowLogic(const LogonWindowLogic&) = delete;
     LogonWindowLogic& operator=(const LogonWindowLogic&) = delete;
@@ -61,22 +60,22 @@ public:
     bool Ok(LogonView& view);
 
     // A saved connection was picked: its values replace the entries (nothing connects yet).
-    void Pick(const ConnectionRecord& picked);
+    void Pick(const settings::ConnectionRecord& picked);
 
-    LogonRecord logon;       // the entries and the two boxes
-    std::string password;    // ?LOGON:PASSWORD; never written to the settings
-    std::string statusInfo;  // LOC:STATUSINFO
+    settings::LogonRecord logon;  // the entries and the two boxes
+    std::string password;         // ?LOGON:PASSWORD; never written to the settings
+    std::string statusInfo;       // LOC:STATUSINFO
 
 private:
     void StoreSavedConnection();
 
-    RegistrySettings& settings_;
+    settings::RegistrySettings& settings_;
     std::string keyPath_;
     std::string& connectionString_;
-    DBConnectionsFile& connections_;
+    settings::DBConnectionsFile& connections_;
     MessageBox& messages_;
     DatabaseClient& client_;
     bool connectionsOpened_ = false;
 };
 
-}  // namespace quillon
+}  // namespace quillon::db

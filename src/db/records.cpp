@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace quillon {
+namespace quillon::db {
 
 namespace {
 
@@ -154,4 +154,4 @@ std::span<const RecordField<RelationRow>> RelationRow::Fields() {
 
 #undef QUILLON_FIELD
 
-}  // namespace quillon
+}  // namespace quillon::db

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <variant>
 
-namespace quillon {
+namespace quillon::db {
 
 // Where one value of a row goes: a text field or a number field of a result record.
 using FieldTarget = std::variant<std::string*, std::int32_t*, std::uint8_t*>;
@@ -122,4 +122,4 @@ struct NumberResult {
     static std::span<const RecordField<NumberResult>> Fields();
 };
 
-}  // namespace quillon
+}  // namespace quillon::db

@@ -3,7 +3,7 @@
 #include "db/run_query.h"
 #include "db/sql_text.h"
 
-namespace quillon {
+namespace quillon::db {
 
 namespace {
 
@@ -69,4 +69,4 @@ void QueryRelations(const ConnectionContext* context, std::int32_t tableId,
     }
 }
 
-}  // namespace quillon
+}  // namespace quillon::db

@@ -7,7 +7,7 @@
 #include "db/connection_context.h"
 #include "db/records.h"
 
-namespace quillon {
+namespace quillon::db {
 
 // Every foreign-key relation the table takes part in: first those in which it holds the foreign
 // key (RELATTYPE 2), then those that refer to it (RELATTYPE 1), each group in the server's order,
@@ -21,4 +21,4 @@ std::string IndexName(const ConnectionContext* context, std::int32_t tableId, st
 std::string ColumnName(const ConnectionContext* context, std::int32_t tableId,
                        std::int32_t columnId);
 
-}  // namespace quillon
+}  // namespace quillon::db

@@ -1,6 +1,6 @@
 #include "db/run_query.h"
 
-namespace quillon {
+namespace quillon::db {
 
 void ReadAllRows(DatabaseResult& result, const std::function<void(DatabaseResult&)>& readRow) {
     if (!result.MoveFirst()) {
@@ -31,4 +31,4 @@ bool ExecuteRows(const ConnectionContext* context, std::string_view sql,
     return false;  // the result is released here, as soon as its rows are read
 }
 
-}  // namespace quillon
+}  // namespace quillon::db

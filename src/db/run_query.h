@@ -4,12 +4,12 @@
 #include <string_view>
 #include <vector>
 
-#include "db/client.h"
 #include "db/connection_context.h"
 #include "db/field_conversion.h"
+#include "platform/core/database_client.h"
 #include "platform/core/text.h"
 
-namespace quillon {
+namespace quillon::db {
 
 // How the columns of a row find the fields of a result record.
 enum class MatchMode {
@@ -64,4 +64,4 @@ bool RunQuery(const ConnectionContext* context, std::string_view sql, std::vecto
     return ExecuteRows(context, sql, [&](DatabaseResult& row) { AppendRow(row, mode, queue); });
 }
 
-}  // namespace quillon
+}  // namespace quillon::db

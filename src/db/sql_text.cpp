@@ -2,7 +2,7 @@
 
 #include "platform/core/text.h"
 
-namespace quillon {
+namespace quillon::db {
 
 std::string SqlLiteralText(std::string_view name) {
     return DoubleEach(TrimTrailingBlanks(name), '\'');
@@ -20,4 +20,4 @@ std::string SqlNumber(std::int32_t value) {
     return std::to_string(value);
 }
 
-}  // namespace quillon
+}  // namespace quillon::db

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillon {
+namespace quillon::db {
 
 // The pieces from which the catalog queries splice their SQL texts.
 
@@ -18,4 +18,4 @@ std::string BracketedNamePart(std::string_view part);
 // A number in plain decimal: leading minus when negative, no blanks, no leading zeros.
 std::string SqlNumber(std::int32_t value);
 
-}  // namespace quillon
+}  // namespace quillon::db

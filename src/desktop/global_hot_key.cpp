@@ -1,10 +1,10 @@
 #include "desktop/global_hot_key.h"
 
-#include "desktop/hot_key_record.h"
+#include "platform/core/hot_key.h"
 
 namespace quillon::desktop {
 
-GlobalHotKey::GlobalHotKey(platform::HotKeyGrabber& grabber) : grabber_(grabber) {}
+GlobalHotKey::GlobalHotKey(platform::desktop::HotKeyGrabber& grabber) : grabber_(grabber) {}
 
 GlobalHotKey::~GlobalHotKey() {
     if (held_) {
@@ -17,36 +17,35 @@ void GlobalHotKey::Init(QWidget* window) {
     Attach(window, 0, true);
 }
 
-platform::WindowId GlobalHotKey::OwnerHandle() const {
-    return WND.isNull() ? 0 : static_cast<platform::WindowId>(WND->winId());
+WindowId GlobalHotKey::OwnerHandle() const {
+    return WND.isNull() ? 0 : static_cast<WindowId>(WND->winId());
 }
 
 std::int32_t GlobalHotKey::Register() {
-    const platform::WindowId owner = OwnerHandle();
+    const WindowId owner = OwnerHandle();
     if (owner == 0) {
         return kHotKeyInvalidWindow;
     }
-    const platform::HotKeyCombination combination{
-        ModifierBits(FLAGCTRL, FLAGALT, FLAGSHIFT, FLAGWIN), VK_CODE};
+    const HotKeyCombination combination = Combination();
     // Like a posted message, the press reaches the window's chain from the event loop; a window
     // closed meanwhile gets nothing.
     QPointer<QWidget> window = WND;
     const int result = grabber_.Register(
-        owner, HOTKEYID, combination, [window](int id, platform::HotKeyCombination pressed) {
+        owner, HOTKEYID, combination, [window](int id, HotKeyCombination pressed) {
             if (!window.isNull()) {
                 WindowHook::Dispatch(
                     window, msg::kHotKey, static_cast<WParam>(id),
                     MakeHotKeyLParam(static_cast<int>(pressed.modifiers), pressed.virtualKey));
             }
         });
-    if (result == platform::kHotKeyOk) {
+    if (result == platform::desktop::kHotKeyOk) {
         held_ = Held{owner, HOTKEYID};
     }
     return result;
 }
 
 void GlobalHotKey::Unregister() {
-    const platform::WindowId owner = OwnerHandle();
+    const WindowId owner = OwnerHandle();
     grabber_.Unregister(owner, HOTKEYID);
     if (held_ && held_->owner == owner && held_->id == HOTKEYID) {
         held_.reset();
@@ -66,7 +65,7 @@ LResult GlobalHotKey::TakeMessage(QWidget* window, std::uint32_t message, WParam
     // reacts, whichever registration the press came through.
     const auto modifiers = static_cast<std::uint32_t>(lParam & 0xF);
     const auto virtualKey = static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
-    if (ModifierBits(FLAGCTRL, FLAGALT, FLAGSHIFT, FLAGWIN) == modifiers && VK_CODE == virtualKey) {
+    if (Combination() == HotKeyCombination{modifiers, int{virtualKey}}) {
         HotKeyPressed();
     }
     return PassOn(window, message, wParam, lParam);

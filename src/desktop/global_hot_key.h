@@ -14,18 +14,13 @@ namespace quillon::desktop {
 // One system-wide key combination of a window. Registered, its presses reach the window's hook
 // chain as the hot-key message; every GlobalHotKey hooked to that window sees the message and
 // calls HotKeyPressed when the combination is its own.
-class GlobalHotKey : public WindowHook {
+class GlobalHotKey : public WindowHook, public HotKeyFlags {
 public:
     // The grabber must outlive this object.
-    explicit GlobalHotKey(platform::HotKeyGrabber& grabber);
+    explicit GlobalHotKey(platform::desktop::HotKeyGrabber& grabber);
     // Releases a registration this object still holds.
     ~GlobalHotKey() override;
 
-    std::uint8_t FLAGCTRL = 0;
-    std::uint8_t FLAGALT = 0;
-    std::uint8_t FLAGSHIFT = 0;
-    std::uint8_t FLAGWIN = 0;
-    std::int32_t VK_CODE = 0;
     QPointer<QWidget> WND;
     std::int32_t HOTKEYID = 101;
 
@@ -46,11 +41,11 @@ public:
     virtual void HotKeyPressed() {}
 
 private:
-    platform::WindowId OwnerHandle() const;
+    WindowId OwnerHandle() const;
 
-    platform::HotKeyGrabber& grabber_;
+    platform::desktop::HotKeyGrabber& grabber_;
     struct Held {
-        platform::WindowId owner;
+        WindowId owner;
         int id;
     };
     std::optional<Held> held_;

@@ -1,6 +1,6 @@
 #include "desktop/hot_key_entry.h"
 
-#include "desktop/virtual_keys.h"
+#include "platform/core/virtual_keys.h"
 
 namespace quillon::desktop {
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "desktop/window_hook.h"
+#include "platform/core/hot_key.h"
 
 namespace quillon::desktop {
 
@@ -13,7 +14,7 @@ namespace quillon::desktop {
 // with the description of the combination ("Ctrl+Shift+F5"), and the flags and VK_CODE hold
 // the combination of the last key down. Keys the platform treats as system keys (pressed while
 // Alt is held without Ctrl, and F10) are not recorded.
-class HotKeyEntry : public WindowHook {
+class HotKeyEntry : public WindowHook, public HotKeyFlags {
 public:
     static constexpr std::size_t kEntryLength = 255;  // the entry variable's length
 
@@ -25,11 +26,6 @@ public:
     LResult TakeMessage(QWidget* window, std::uint32_t message, WParam wParam,
                         LParam lParam) override;
 
-    std::uint8_t FLAGCTRL = 0;
-    std::uint8_t FLAGALT = 0;
-    std::uint8_t FLAGSHIFT = 0;
-    std::uint8_t FLAGWIN = 0;
-    std::int32_t VK_CODE = 0;
     std::string HOTKEYSTRING;
 
     QLineEdit* ENTRYFEQ() const { return entry_.data(); }

@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "desktop/virtual_keys.h"
 #include "desktop/window_timers.h"
 #include "platform/core/text.h"
+#include "platform/core/virtual_keys.h"
 #include "platform/window/control_events.h"
 
 namespace quillon::desktop {
@@ -135,9 +135,9 @@ void ListLocator::Search() {
         }
         const std::string* text = fieldText_(position);
         if (text != nullptr && StartsWith(*text, typed)) {
-            auto* events = window::ControlEvents::For(list_.data());
+            auto* events = platform::window::ControlEvents::For(list_.data());
             if (events->SelectRow(list_.data(), position)) {
-                events->Post(list_.data(), window::ControlEvent::NewSelection);
+                events->Post(list_.data(), platform::window::ControlEvent::NewSelection);
             }
             return;
         }

@@ -11,7 +11,7 @@
 
 #include "desktop/time_of_day.h"
 #include "desktop/window_hook.h"
-#include "platform/window/queue.h"
+#include "platform/core/queue.h"
 
 namespace quillon::desktop {
 
@@ -32,8 +32,8 @@ public:
     // Starts the tick on the list and hooks into it. `variable` and `locatorControl` (both
     // optional) show the typed text; the control's accepted text is searched (Refresh).
     template <class Record>
-    bool Init(window::Queue<Record>& queue, QAbstractItemView* list,
-              std::string* variable = nullptr, QLineEdit* locatorControl = nullptr) {
+    bool Init(Queue<Record>& queue, QAbstractItemView* list, std::string* variable = nullptr,
+              QLineEdit* locatorControl = nullptr) {
         queue_ = &queue;
         records_ = [&queue] { return queue.Records(); };
         fieldText_ = {};
@@ -44,7 +44,7 @@ public:
     // not one of the queue given to Init.
     template <class Record>
     bool SetSearchField(std::string Record::*field) {
-        auto* const* queue = std::any_cast<window::Queue<Record>*>(&queue_);
+        auto* const* queue = std::any_cast<Queue<Record>*>(&queue_);
         if (queue == nullptr) {
             return false;
         }

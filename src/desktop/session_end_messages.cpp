@@ -8,12 +8,12 @@
 namespace quillon::desktop {
 
 void ForwardSessionEnd(QWidget* window) {
-    auto* end = new window::SessionEnd(window);  // owned by the window
+    auto* end = new platform::window::SessionEnd(window);  // owned by the window
     const QPointer<QWidget> target(window);
-    QObject::connect(end, &window::SessionEnd::QueryEndSession, window, [target] {
+    QObject::connect(end, &platform::window::SessionEnd::QueryEndSession, window, [target] {
         WindowHook::Dispatch(target.data(), msg::kQueryEndSession, 0, 0);
     });
-    QObject::connect(end, &window::SessionEnd::EndSession, window,
+    QObject::connect(end, &platform::window::SessionEnd::EndSession, window,
                      [target] { WindowHook::Dispatch(target.data(), msg::kEndSession, 1, 0); });
 }
 

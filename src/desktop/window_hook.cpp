@@ -3,8 +3,6 @@
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QObject>
 #include <QVariant>
 
@@ -13,17 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "desktop/virtual_keys.h"
-
 namespace quillon::desktop {
 namespace detail {
 namespace {
-
-struct Message {
-    std::uint32_t message;
-    WParam wParam;
-    LParam lParam;
-};
 
 // The Qt event whose messages are being delivered, and how far they got.
 struct Delivery {
@@ -37,142 +27,6 @@ struct Delivery {
 };
 
 thread_local Delivery* tInnermost = nullptr;
-
-Qt::KeyboardModifiers ModifierOfKey(int qtKey) {
-    switch (qtKey) {
-        case Qt::Key_Shift:
-            return Qt::ShiftModifier;
-        case Qt::Key_Control:
-            return Qt::ControlModifier;
-        case Qt::Key_Alt:
-            return Qt::AltModifier;
-        case Qt::Key_Meta:
-        case Qt::Key_Super_L:
-        case Qt::Key_Super_R:
-            return Qt::MetaModifier;
-        default:
-            return Qt::NoModifier;
-    }
-}
-
-// A modifier key counts as held in its own press (as the keyboard state reports it while the
-// press is handled) and as released in its own release.
-Qt::KeyboardModifiers KeyModifiers(const QKeyEvent& key) {
-    Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
-    const Qt::KeyboardModifiers own = ModifierOfKey(key.key());
-    return key.type() == QEvent::KeyPress ? (mods | own) : (mods & ~own);
-}
-
-bool IsSystemKey(Qt::KeyboardModifiers held, int virtualKey) {
-    return ((held & Qt::AltModifier) && !(held & Qt::ControlModifier)) || virtualKey == vk::kF10;
-}
-
-LParam KeyLParam(const QKeyEvent& key, bool alt, bool release) {
-    std::uint32_t bits = 1;  // repeat count
-    bits |= (key.nativeScanCode() & 0xFFu) << 16;
-    if (alt) {
-        bits |= 1u << 29;
-    }
-    if (key.isAutoRepeat() || release) {
-        bits |= 1u << 30;
-    }
-    if (release) {
-        bits |= 1u << 31;
-    }
-    return static_cast<LParam>(static_cast<std::int32_t>(bits));
-}
-
-std::vector<Message> KeyMessages(const QKeyEvent& key) {
-    std::vector<Message> out;
-    const int code =
-        VirtualKeyFromQtKey(key.key(), key.modifiers() & Qt::KeypadModifier).value_or(0);
-    const auto wParam = static_cast<WParam>(code);
-    if (key.type() == QEvent::KeyPress) {
-        const Qt::KeyboardModifiers held = KeyModifiers(key);
-        const bool system = IsSystemKey(held, code);
-        const LParam lParam = KeyLParam(key, held & Qt::AltModifier, false);
-        out.push_back({system ? msg::kSysKeyDown : msg::kKeyDown, wParam, lParam});
-        // Characters of a system key are menu mnemonics, not text; Delete types nothing, and
-        // Tab moves the focus instead of typing.
-        const bool typesNothing =
-            key.key() == Qt::Key_Delete || key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab;
-        if (!system && !typesNothing) {
-            for (const QChar ch : key.text()) {
-                out.push_back({msg::kChar, static_cast<WParam>(ch.unicode()), lParam});
-            }
-        }
-    } else if (!key.isAutoRepeat()) {
-        // Held while released: the key's own modifier is still down.
-        const Qt::KeyboardModifiers held = KeyModifiers(key) | ModifierOfKey(key.key());
-        const bool system = IsSystemKey(held, code);
-        out.push_back({system ? msg::kSysKeyUp : msg::kKeyUp, wParam,
-                       KeyLParam(key, held & Qt::AltModifier, true)});
-    }
-    return out;
-}
-
-std::vector<Message> MouseMessages(const QMouseEvent& mouse) {
-    const bool left = mouse.button() == Qt::LeftButton;
-    if (!left && mouse.button() != Qt::RightButton) {
-        return {};
-    }
-    std::uint32_t message = 0;
-    switch (mouse.type()) {
-        case QEvent::MouseButtonPress:
-            message = left ? msg::kLButtonDown : msg::kRButtonDown;
-            break;
-        case QEvent::MouseButtonRelease:
-            message = left ? msg::kLButtonUp : msg::kRButtonUp;
-            break;
-        case QEvent::MouseButtonDblClick:
-            message = left ? msg::kLButtonDblClk : msg::kRButtonDblClk;
-            break;
-        default:
-            return {};
-    }
-    WParam flags = 0;
-    if (mouse.buttons() & Qt::LeftButton) {
-        flags |= 0x0001;
-    }
-    if (mouse.buttons() & Qt::RightButton) {
-        flags |= 0x0002;
-    }
-    if (mouse.modifiers() & Qt::ShiftModifier) {
-        flags |= 0x0004;
-    }
-    if (mouse.modifiers() & Qt::ControlModifier) {
-        flags |= 0x0008;
-    }
-    const QPoint at = mouse.position().toPoint();
-    const auto lParam = static_cast<LParam>(
-        static_cast<std::int32_t>((static_cast<std::uint32_t>(at.y() & 0xFFFF) << 16) |
-                                  static_cast<std::uint32_t>(at.x() & 0xFFFF)));
-    return {{message, flags, lParam}};
-}
-
-std::vector<Message> Translate(QEvent* event) {
-    switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            return KeyMessages(*static_cast<QKeyEvent*>(event));
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-            return MouseMessages(*static_cast<QMouseEvent*>(event));
-        default:
-            return {};
-    }
-}
-
-Qt::KeyboardModifiers EventModifiers(QEvent* event) {
-    switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            return KeyModifiers(*static_cast<QKeyEvent*>(event));
-        default:
-            return static_cast<QInputEvent*>(event)->modifiers();
-    }
-}
 
 std::unordered_map<const QWidget*, HookChain*>& Chains() {
     static std::unordered_map<const QWidget*, HookChain*> chains;
@@ -248,7 +102,7 @@ public:
         }
     }
 
-    LResult Deliver(Delivery& delivery, const Message& m) {
+    LResult Deliver(Delivery& delivery, const platform::window::WindowMessage& m) {
         if (hooks_.empty()) {
             return Bottom(delivery);
         }
@@ -264,7 +118,8 @@ public:
         return result;
     }
 
-    LResult PassOn(const WindowHook* hook, QWidget* window, const Message& m) {
+    LResult PassOn(const WindowHook* hook, QWidget* window,
+                   const platform::window::WindowMessage& m) {
         const auto found = std::find(hooks_.begin(), hooks_.end(), hook);
         if (found != hooks_.end() && found != hooks_.begin()) {
             return (*(found - 1))->TakeMessage(window, m.message, m.wParam, m.lParam);
@@ -277,14 +132,15 @@ protected:
         if (std::find(passing_.begin(), passing_.end(), event) != passing_.end()) {
             return false;
         }
-        const std::vector<Message> messages = Translate(event);
+        const std::vector<platform::window::WindowMessage> messages =
+            platform::window::MessagesOf(event);
         if (messages.empty() || hooks_.empty()) {
             return false;
         }
         Delivery delivery;
         delivery.receiver = watched;
         delivery.event = event;
-        delivery.modifiers = EventModifiers(event);
+        delivery.modifiers = platform::window::ModifiersOf(event);
         const QPointer<HookChain> self(this);
         for (std::size_t i = 0; i < messages.size() && !self.isNull(); ++i) {
             delivery.runsNativeHandling = i + 1 == messages.size();

@@ -5,39 +5,16 @@
 #include <Qt>
 #include <cstdint>
 
+#include "platform/window/window_messages.h"
+
 namespace quillon::desktop {
 
-using WParam = std::uintptr_t;
-using LParam = std::intptr_t;
-using LResult = std::intptr_t;
-
-// The messages that reach hooks. Qt events are translated into them (see WindowHook);
-// the others are delivered with WindowHook::Dispatch.
-namespace msg {
-inline constexpr std::uint32_t kQueryEndSession = 0x0011;
-inline constexpr std::uint32_t kEndSession = 0x0016;
-inline constexpr std::uint32_t kNcLButtonDblClk = 0x00A3;  // double click on the caption
-inline constexpr std::uint32_t kKeyDown = 0x0100;
-inline constexpr std::uint32_t kKeyUp = 0x0101;
-inline constexpr std::uint32_t kChar = 0x0102;
-inline constexpr std::uint32_t kSysKeyDown = 0x0104;
-inline constexpr std::uint32_t kSysKeyUp = 0x0105;
-inline constexpr std::uint32_t kTimer = 0x0113;
-inline constexpr std::uint32_t kLButtonDown = 0x0201;
-inline constexpr std::uint32_t kLButtonUp = 0x0202;
-inline constexpr std::uint32_t kLButtonDblClk = 0x0203;
-inline constexpr std::uint32_t kRButtonDown = 0x0204;
-inline constexpr std::uint32_t kRButtonUp = 0x0205;
-inline constexpr std::uint32_t kRButtonDblClk = 0x0206;
-inline constexpr std::uint32_t kHotKey = 0x0312;  // lParam: modifier bits low word, key code high
-}  // namespace msg
-
-// lParam of the hot-key message: modifier bits (1 Alt, 2 Ctrl, 4 Shift, 8 Win) in the low word,
-// the virtual-key code in the high word.
-constexpr LParam MakeHotKeyLParam(int modifierBits, int virtualKey) {
-    return static_cast<LParam>((static_cast<std::uint32_t>(virtualKey & 0xFFFF) << 16) |
-                               static_cast<std::uint32_t>(modifierBits & 0xFFFF));
-}
+// The message vocabulary of hooks is the window layer's.
+using platform::window::LParam;
+using platform::window::LResult;
+using platform::window::MakeHotKeyLParam;
+using platform::window::WParam;
+namespace msg = platform::window::msg;
 
 namespace detail {
 class HookChain;
@@ -47,12 +24,10 @@ class HookChain;
 // one attached last sees each message first and hands it on with PassOn to the one attached
 // before it, and the last PassOn reaches the widget's own handling.
 //
-// Qt events become messages: a key press is a key down (a system key down while Alt is held
-// without Ctrl, and for F10), followed by one character message per character it types; a key
-// release that is not an autorepeat is a key up; mouse button presses, releases and double clicks
-// of the left and right buttons are the button messages (on a scroll area's viewport as well).
-// The widget's own handling of a Qt event runs when its last message is passed on past the
-// first hook; a hook that does not pass a message on swallows the whole event.
+// The widget's Qt input events reach the hooks as window messages (window_messages.h), those of
+// a scroll area's viewport as well. The widget's own handling of a Qt event runs when its last
+// message is passed on past the first hook; a hook that does not pass a message on swallows the
+// whole event.
 class WindowHook {
 public:
     static constexpr int kSlots = 8;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quillon {
+namespace quillon::app {
 namespace {
 
 TEST(CommandLine, NegxyIsFoundAnywhereInAnyLetterCase) {
@@ -25,4 +25,4 @@ TEST(CommandLine, HelpDocumentsNegxy) {
 }
 
 }  // namespace
-}  // namespace quillon
+}  // namespace quillon::app

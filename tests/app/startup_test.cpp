@@ -1,14 +1,15 @@
 #include "app/startup.h"
+#include "support/recording_message_box.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "app/window_position.h"
 #include "platform/core/message_box.h"
+#include "settings/window_position.h"
 #include "support/temp_dir.h"
 
-namespace quillon {
+namespace quillon::app {
 namespace {
 
 using testing::TempDir;
@@ -20,22 +21,23 @@ protected:
     TempDir programFolder_;
     TempDir elsewhere_;
     TempDir config_;
-    RecordingMessageBox reporter_;
+    quillon::testing::RecordingMessageBox reporter_;
 };
 
 TEST_F(StartupTest, SetsTheGlobalsAndUsesTheProgramsFolderWhateverTheStartingFolder) {
     const StartupEnvironment environment{programFolder_.path(), config_.path(),
-                                         [] { return NativeWindow{0x2a00007}; }};
+                                         [] { return WindowId{0x2a00007}; }};
     const auto program = StartProgram(ParseCommandLine({"/negxy"}), environment, reporter_);
 
-    const Globals& globals = program->globals;
+    const settings::Globals& globals = program->globals;
     EXPECT_EQ(globals.GLO_REGISTRYKEY, "SOFTWARE\\Brackwell\\Quillon");
     EXPECT_EQ(globals.GLO_PREVIOUSWINDOW, 0x2a00007u);
     EXPECT_EQ(globals.GLO_FILEOWNER.size(), 15u);
     EXPECT_TRUE(std::all_of(globals.GLO_FILEOWNER.begin(), globals.GLO_FILEOWNER.end(),
                             [](char c) { return c > ' ' && c < 127; }));
     EXPECT_TRUE(globals.negativePositionsAllowed);
-    EXPECT_EQ(globals.GLO_PREFER, PreferRecord{}) << "blank until the main window loads it";
+    EXPECT_EQ(globals.GLO_PREFER, settings::PreferRecord{})
+        << "blank until the main window loads it";
 
     ASSERT_TRUE(program->ini.Write("LogonWindow", "Maximize", "No"));
     ASSERT_TRUE(program->dataFiles.TablesAliases.Open());
@@ -57,4 +59,4 @@ TEST_F(StartupTest, AProgramFolderThatCannotBeEnteredLeavesTheStartingFolder) {
 }
 
 }  // namespace
-}  // namespace quillon
+}  // namespace quillon::app

@@ -15,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/globals.h"
 #include "db/catalog_queries.h"
 #include "db/connection_string.h"
 #include "db/logon_window.h"
@@ -23,11 +22,13 @@
 #include "db/run_query.h"
 #include "platform/odbc/odbc_client.h"
 #include "platform/store/settings_file_store.h"
+#include "settings/globals.h"
 #include "support/catalog_server_process.h"
 #include "support/recording_connection.h"
+#include "support/recording_message_box.h"
 #include "support/temp_dir.h"
 
-namespace quillon {
+namespace quillon::db {
 namespace {
 
 using testing::CatalogServerProcess;
@@ -133,9 +134,9 @@ protected:
         return id.empty() ? 0 : id.front().RESULT;
     }
 
-    OdbcClient client_;
+    platform::odbc::OdbcClient client_;
     CatalogServerProcess* emulator_ = nullptr;
-    LogonRecord logon_;  // what a user types into the connect window to reach the peer
+    settings::LogonRecord logon_;  // what a user types into the connect window to reach the peer
     std::string password_;
     std::string ignored_;
     std::string connectionString_;
@@ -432,21 +433,21 @@ public:
 
 TEST_P(CatalogDatabaseTest, ConnectWindowProvesTheLogonAndSavesItOnce) {
     TempDir dir;
-    SettingsFileStore store(dir.path() / "config");
-    RegistrySettings settings(store);
-    RecordingMessageBox messages;
-    DataFiles files(dir.path(), std::string(kFileOwnerPassword), messages);
+    platform::store::SettingsFileStore store(dir.path() / "config");
+    settings::RegistrySettings settings(store);
+    quillon::testing::RecordingMessageBox messages;
+    settings::DataFiles files(dir.path(), std::string(settings::kFileOwnerPassword), messages);
     std::string connectionString;
     NoView view;
     const auto saved = [&] {
         files.DBConnections.Open();
-        auto records = files.DBConnections.Browse(ConnectionKey::KeyUnique);
+        auto records = files.DBConnections.Browse(settings::ConnectionKey::KeyUnique);
         files.DBConnections.Close();
         return records;
     };
     {
-        LogonWindowLogic window(settings, kRegistryKey, connectionString, files.DBConnections,
-                                messages, client_);
+        LogonWindowLogic window(settings, settings::kRegistryKey, connectionString,
+                                files.DBConnections, messages, client_);
         window.Open();
         window.logon = logon_;
         window.logon.SAVECONNECTION = 1;
@@ -463,8 +464,8 @@ TEST_P(CatalogDatabaseTest, ConnectWindowProvesTheLogonAndSavesItOnce) {
     }
     {
         // The same names in other letter case update the record instead of adding one.
-        LogonWindowLogic window(settings, kRegistryKey, connectionString, files.DBConnections,
-                                messages, client_);
+        LogonWindowLogic window(settings, settings::kRegistryKey, connectionString,
+                                files.DBConnections, messages, client_);
         window.Open();
         EXPECT_EQ(window.logon.SERVER, logon_.SERVER) << "the last logon is read back";
         for (char& c : window.logon.DATABASE) {
@@ -480,4 +481,4 @@ TEST_P(CatalogDatabaseTest, ConnectWindowProvesTheLogonAndSavesItOnce) {
 }
 
 }  // namespace
-}  // namespace quillon
+}  // namespace quillon::db

@@ -6,10 +6,11 @@
 
 #include "db/connection_string.h"
 #include "db/database_connection.h"
-#include "fake_client.h"
 #include "platform/odbc/odbc_connection_string.h"
+#include "support/fake_database.h"
+#include "support/recording_message_box.h"
 
-namespace quillon {
+namespace quillon::db {
 namespace {
 
 using testing::FakeClient;
@@ -77,7 +78,7 @@ struct TranslateCase {
 };
 
 TEST(ConnectionString, TranslationForOdbcDrivers) {
-    const std::string tds = std::string(kFreeTdsDriverPath);
+    const std::string tds = std::string(platform::odbc::kFreeTdsDriverPath);
     const std::string tail = "TDS_Version=7.4;ClientCharset=UTF-8;";
     const TranslateCase cases[] = {
         {"host, provider dropped", tds.c_str(),
@@ -107,7 +108,10 @@ TEST(ConnectionString, TranslationForOdbcDrivers) {
          "DRIVER={ODBC Driver 18 for SQL Server};Server=db1,1433;Database=Orders;UID=a;PWD=b;"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TranslateConnectionString(c.input, DriverNamed(c.driver)), c.expected) << c.what;
+        EXPECT_EQ(platform::odbc::TranslateConnectionString(c.input,
+                                                            platform::odbc::DriverNamed(c.driver)),
+                  c.expected)
+            << c.what;
     }
 }
 
@@ -117,7 +121,7 @@ TEST(OpenDatabase, FailedOpenTellsTheUserAndLeavesNoContext) {
     FakeServer server;
     server.acceptOpen = false;
     FakeClient client(server);
-    RecordingMessageBox messages;
+    quillon::testing::RecordingMessageBox messages;
     NoYield yield;
     std::unique_ptr<ConnectionContext> context;
     EXPECT_FALSE(OpenDatabase(context, client, "Provider=sqloledb.1;Server=x;  ", messages, yield));
@@ -131,7 +135,7 @@ TEST(OpenDatabase, FailedOpenTellsTheUserAndLeavesNoContext) {
 TEST(OpenDatabase, UninitialisedClientLeavesAContextWithoutConnectionSilently) {
     FakeServer server;
     FakeClient client(server, /*initialised=*/false);
-    RecordingMessageBox messages;
+    quillon::testing::RecordingMessageBox messages;
     NoYield yield;
     std::unique_ptr<ConnectionContext> context;
     EXPECT_FALSE(OpenDatabase(context, client, "x", messages, yield));
@@ -144,7 +148,7 @@ TEST(OpenDatabase, UninitialisedClientLeavesAContextWithoutConnectionSilently) {
 TEST(OpenDatabase, ReconnectClosesTheOldConnectionAndCloseDatabaseDiscardsIt) {
     FakeServer server;
     FakeClient client(server);
-    RecordingMessageBox messages;
+    quillon::testing::RecordingMessageBox messages;
     NoYield yield;
     std::unique_ptr<ConnectionContext> context;
     ASSERT_TRUE(OpenDatabase(context, client, "first", messages, yield));
@@ -159,4 +163,4 @@ TEST(OpenDatabase, ReconnectClosesTheOldConnectionAndCloseDatabaseDiscardsIt) {
 }
 
 }  // namespace
-}  // namespace quillon
+}  // namespace quillon::db

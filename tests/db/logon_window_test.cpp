@@ -1,15 +1,16 @@
 // The connect window's logic on the real settings file and the real saved connections file, with
 // a fake server answering the test connection.
 #include "db/logon_window.h"
+#include "support/recording_message_box.h"
 
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
-#include "fake_client.h"
 #include "platform/store/settings_file_store.h"
+#include "settings/globals.h"
+#include "support/fake_database.h"
 #include "support/temp_dir.h"
 
-namespace quillon {
+namespace quillon::db {
 namespace {
 
 using testing::FakeClient;
@@ -36,19 +37,19 @@ protected:
         return window;
     }
 
-    std::vector<ConnectionRecord> Saved() {
+    std::vector<settings::ConnectionRecord> Saved() {
         auto& file = files_.DBConnections;
         file.Open();
-        auto records = file.Browse(ConnectionKey::KeyUnique);
+        auto records = file.Browse(settings::ConnectionKey::KeyUnique);
         file.Close();
         return records;
     }
 
     TempDir dir_;
-    SettingsFileStore store_{dir_.path() / "config"};
-    RegistrySettings settings_{store_};
-    RecordingMessageBox messages_;
-    DataFiles files_{dir_.path(), std::string(kFileOwnerPassword), messages_};
+    platform::store::SettingsFileStore store_{dir_.path() / "config"};
+    settings::RegistrySettings settings_{store_};
+    quillon::testing::RecordingMessageBox messages_;
+    settings::DataFiles files_{dir_.path(), std::string(settings::kFileOwnerPassword), messages_};
     FakeServer server_;
     FakeClient client_{server_};
     std::string connectionString_;
@@ -57,7 +58,7 @@ protected:
 
 TEST_F(LogonWindowTest, FirstStartShowsEmptyEntriesWithFocusOnTheServer) {
     auto window = NewWindow();
-    EXPECT_EQ(window->logon, LogonRecord{});
+    EXPECT_EQ(window->logon, settings::LogonRecord{});
     EXPECT_EQ(window->password, "");
     EXPECT_TRUE(window->CredentialsEnabled());
     EXPECT_EQ(window->InitialFocus(), "?LOGON:SERVER");
@@ -65,7 +66,7 @@ TEST_F(LogonWindowTest, FirstStartShowsEmptyEntriesWithFocusOnTheServer) {
 
 TEST_F(LogonWindowTest, FocusGoesToTheFirstEntryAfterTheFilledOnesUnlessTrusted) {
     struct Case {
-        LogonRecord logon;
+        settings::LogonRecord logon;
         std::string_view focus;
     } const cases[] = {
         {{"srv", "", "", 0, 0}, "?LOGON:DATABASE"},
@@ -85,7 +86,7 @@ TEST_F(LogonWindowTest, OkWritesTheSettingsBeforeConnectingAndNeverThePassword) 
     auto window = NewWindow();
     window->logon = {"srv", "Orders", "sa", 0, 0};
     window->password = "pw-secret";
-    LogonRecord atOpen;
+    settings::LogonRecord atOpen;
     server_.onOpen = [&] { settings_.ReadGroup(atOpen, kKeyPath); };
 
     ASSERT_TRUE(window->Ok(view_));
@@ -115,7 +116,7 @@ TEST_F(LogonWindowTest, FailedTestLeavesTheEntriesAndStoresNoSavedConnection) {
     ASSERT_EQ(messages_.messages.size(), 1u);
     EXPECT_EQ(messages_.messages[0].caption, "Connect");
     EXPECT_EQ(messages_.messages[0].text, "Can not connect to server !!!");
-    EXPECT_EQ(window->logon, (LogonRecord{"srv", "Orders", "sa", 0, 1}));
+    EXPECT_EQ(window->logon, (settings::LogonRecord{"srv", "Orders", "sa", 0, 1}));
     EXPECT_EQ(window->password, "wrong");
     EXPECT_EQ(window->statusInfo, "");
     EXPECT_TRUE(Saved().empty());
@@ -179,4 +180,4 @@ TEST_F(LogonWindowTest, PickingASavedConnectionFillsTheEntriesWithoutConnecting)
 }
 
 }  // namespace
-}  // namespace quillon
+}  // namespace quillon::db

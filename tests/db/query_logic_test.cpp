@@ -8,9 +8,9 @@
 #include "db/field_conversion.h"
 #include "db/relation_queries.h"
 #include "db/run_query.h"
-#include "fake_client.h"
+#include "support/fake_database.h"
 
-namespace quillon {
+namespace quillon::db {
 namespace {
 
 using testing::FakeAnswer;
@@ -398,4 +398,4 @@ TEST(QueryRelations, ConstraintWhoseIdNoLongerResolvesHasABlankName) {
 }
 
 }  // namespace
-}  // namespace quillon
+}  // namespace quillon::db

@@ -4,7 +4,7 @@
 
 #include <QLineEdit>
 
-#include "../platform_window/qt_test_util.h"
+#include "support/qt_test_util.h"
 
 namespace quillon::desktop {
 namespace {

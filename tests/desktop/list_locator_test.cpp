@@ -6,21 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "../platform_window/qt_test_util.h"
-#include "desktop/virtual_keys.h"
 #include "desktop/window_timers.h"
+#include "platform/core/virtual_keys.h"
 #include "platform/window/control_events.h"
 #include "platform/window/queue_models.h"
+#include "support/qt_test_util.h"
 
 namespace quillon::desktop {
 namespace {
 
+using platform::window::ControlEvent;
+using platform::window::ControlEvents;
 using testing::HandlePosted;
 using testing::PressKey;
 using testing::ReleaseKey;
 using testing::SendMouse;
-using window::ControlEvent;
-using window::ControlEvents;
 
 struct Row {
     std::string DESCRIPTION;
@@ -34,8 +34,8 @@ protected:
              {"Categories", "customers", "CustomerDemo", "Orders", "Order Items", "Products"}) {
             rows.Append({name});
         }
-        model =
-            new window::QueueListModel<Row>(rows, {window::FieldColumn(&Row::DESCRIPTION)}, &list);
+        model = new platform::window::QueueListModel<Row>(
+            rows, {platform::window::FieldColumn(&Row::DESCRIPTION)}, &list);
         list.setModel(model);
         list.resize(200, 300);
         auto* events = ControlEvents::For(&list);
@@ -63,8 +63,8 @@ protected:
     void Tick() { WindowHook::Dispatch(&list, msg::kTimer, ListLocator::kTimerId, 0); }
     int Selected() const { return ControlEvents::SelectedPosition(&list); }
 
-    window::Queue<Row> rows;
-    window::QueueListModel<Row>* model = nullptr;
+    Queue<Row> rows;
+    platform::window::QueueListModel<Row>* model = nullptr;
     QTreeView list;
     ListLocator locator;
     std::int32_t now = 360000;  // 01:00:00
@@ -156,8 +156,9 @@ TEST_F(ListLocatorTest, KillEndsTypeAheadAndTheTick) {
 }
 
 TEST(ListLocatorEmpty, AnEmptyQueueSelectsAndPostsNothing) {
-    window::Queue<Row> rows;
-    window::QueueListModel<Row> model(rows, {window::FieldColumn(&Row::DESCRIPTION)});
+    Queue<Row> rows;
+    platform::window::QueueListModel<Row> model(rows,
+                                                {platform::window::FieldColumn(&Row::DESCRIPTION)});
     QTreeView list;
     list.setModel(&model);
     int posted = 0;
@@ -173,9 +174,10 @@ TEST(ListLocatorEmpty, AnEmptyQueueSelectsAndPostsNothing) {
 }
 
 TEST(ListLocatorTick, TheListReceivesItsTickAsTimerMessages) {
-    window::Queue<Row> rows;
+    Queue<Row> rows;
     rows.Append({"a"});
-    window::QueueListModel<Row> model(rows, {window::FieldColumn(&Row::DESCRIPTION)});
+    platform::window::QueueListModel<Row> model(rows,
+                                                {platform::window::FieldColumn(&Row::DESCRIPTION)});
     QTreeView list;
     list.setModel(&model);
     std::int32_t now = 1000;

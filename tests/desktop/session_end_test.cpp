@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "../platform_window/qt_test_util.h"
 #include "desktop/session_end_messages.h"
 #include "desktop/window_hook.h"
 #include "platform/window/session_end.h"
+#include "support/qt_test_util.h"
 
 namespace quillon::desktop {
 namespace {
@@ -35,7 +35,7 @@ TEST(SessionEnd, TerminationSignalsReachTheWindowsHooksAsSessionEnd) {
         QWidget window;
         hook.Attach(&window, 0, true);
         ForwardSessionEnd(&window);
-        window::SessionEnd second;  // one at a time
+        platform::window::SessionEnd second;  // one at a time
         EXPECT_FALSE(second.HandlesSignals());
 
         for (const int signal : {SIGTERM, SIGHUP}) {

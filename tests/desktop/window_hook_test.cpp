@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../platform_window/qt_test_util.h"
-#include "desktop/virtual_keys.h"
+#include "platform/core/virtual_keys.h"
+#include "support/qt_test_util.h"
 
 namespace quillon::desktop {
 namespace {

@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <map>
 
-#include "../platform_window/qt_test_util.h"
 #include "desktop/window_hook.h"
+#include "support/qt_test_util.h"
 
 namespace quillon::desktop {
 namespace {

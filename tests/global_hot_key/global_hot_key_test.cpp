@@ -11,36 +11,13 @@
 #include <vector>
 
 #include "desktop/global_hot_key.h"
-#include "desktop/hot_key_record.h"
+#include "platform/core/hot_key.h"
+#include "support/fake_hot_key_grabber.h"
 
 namespace quillon::desktop {
 namespace {
 
-using platform::HotKeyCombination;
-using platform::HotKeyGrabber;
-using platform::WindowId;
-
-class FakeGrabber final : public HotKeyGrabber {
-public:
-    int Register(WindowId owner, int id, HotKeyCombination combination,
-                 PressedHandler onPressed) override {
-        if (refuseWith != 0) {
-            return refuseWith;
-        }
-        held[{owner, id}] = {combination, std::move(onPressed)};
-        return 0;
-    }
-    void Unregister(WindowId owner, int id) override { held.erase({owner, id}); }
-
-    // As the platform does on a press of a registered combination.
-    void Press(WindowId owner, int id) {
-        auto& [combination, handler] = held.at({owner, id});
-        handler(id, combination);
-    }
-
-    int refuseWith = 0;
-    std::map<std::pair<WindowId, int>, std::pair<HotKeyCombination, PressedHandler>> held;
-};
+using quillon::testing::FakeHotKeyGrabber;
 
 class CountingHotKey : public GlobalHotKey {
 public:
@@ -64,14 +41,10 @@ class GlobalHotKeyTest : public ::testing::Test {
 protected:
     WindowId Owner() { return static_cast<WindowId>(window.winId()); }
     static void Set(GlobalHotKey& hotKey, const HotKeyRecord& record) {
-        hotKey.FLAGCTRL = record.FLAGCTRL;
-        hotKey.FLAGALT = record.FLAGALT;
-        hotKey.FLAGSHIFT = record.FLAGSHIFT;
-        hotKey.FLAGWIN = record.FLAGWIN;
-        hotKey.VK_CODE = record.VK_CODE;
+        static_cast<HotKeyFlags&>(hotKey) = record;
     }
 
-    FakeGrabber grabber;
+    FakeHotKeyGrabber grabber;
     QWidget window;
 };
 
@@ -94,8 +67,8 @@ TEST_F(GlobalHotKeyTest, RefusedRegistrationReturnsTheCode) {
     CountingHotKey hotKey(grabber);
     hotKey.Init(&window);
     Set(hotKey, DefaultHotKey());
-    grabber.refuseWith = platform::kHotKeyAlreadyRegistered;
-    EXPECT_EQ(hotKey.Register(), platform::kHotKeyAlreadyRegistered);
+    grabber.refuseWith = platform::desktop::kHotKeyAlreadyRegistered;
+    EXPECT_EQ(hotKey.Register(), platform::desktop::kHotKeyAlreadyRegistered);
 
     CountingHotKey withoutWindow(grabber);
     Set(withoutWindow, DefaultHotKey());

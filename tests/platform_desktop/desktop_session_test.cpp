@@ -6,12 +6,13 @@
 #include <QClipboard>
 
 #include "platform/desktop/desktop_session.h"
+#include "support/recording_message_box.h"
 
-namespace quillon::platform {
+namespace quillon::platform::desktop {
 namespace {
 
 TEST(DesktopSessionWithoutX11, KeepsTheClipboardAndSaysOnceThatTheRestIsMissing) {
-    RecordingMessageBox notices;
+    quillon::testing::RecordingMessageBox notices;
     std::unique_ptr<DesktopSession> session = DesktopSession::Create(notices);
     ASSERT_TRUE(session);
     EXPECT_FALSE(session->HasX11());
@@ -40,7 +41,7 @@ TEST(DesktopSessionWithoutX11, KeepsTheClipboardAndSaysOnceThatTheRestIsMissing)
 }
 
 }  // namespace
-}  // namespace quillon::platform
+}  // namespace quillon::platform::desktop
 
 int main(int argc, char** argv) {
     // Whatever the machine offers, this run has no X11.

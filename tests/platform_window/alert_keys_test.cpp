@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/window/key_codes.h"
-#include "qt_test_util.h"
+#include "support/qt_test_util.h"
 
-namespace quillon::window {
+namespace quillon::platform::window {
 namespace {
 
 using testing::PressKey;
@@ -133,4 +133,4 @@ TEST_F(AlertKeysTest, AControlsKeyWinsOverTheWindows) {
 }
 
 }  // namespace
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

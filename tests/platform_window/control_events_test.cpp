@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/window/queue_models.h"
-#include "qt_test_util.h"
+#include "support/qt_test_util.h"
 
-namespace quillon::window {
+namespace quillon::platform::window {
 namespace {
 
 using testing::HandlePosted;
@@ -84,4 +84,4 @@ TEST_F(ControlEventsTest, TheUsersSelectionRaisesAnEventTheProgramsDoesNot) {
 }
 
 }  // namespace
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quillon::window {
+namespace quillon::platform::window {
 namespace {
 
 constexpr const char* kFieldsList = "93L(2)|_M@s255@155L(2)|_M@s255@";
@@ -69,4 +69,4 @@ TEST(ListFormat, TextsThatAreNotFormats) {
 }
 
 }  // namespace
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

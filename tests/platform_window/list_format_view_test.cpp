@@ -7,7 +7,7 @@
 #include "platform/window/dialog_units.h"
 #include "platform/window/queue_models.h"
 
-namespace quillon::window {
+namespace quillon::platform::window {
 namespace {
 
 constexpr const char* kDesigned = "93L(2)|_M@s255@155L(2)|_M@s255@";
@@ -76,4 +76,4 @@ TEST_F(ListFormatViewTest, RowHeightInDialogUnits) {
 }
 
 }  // namespace
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

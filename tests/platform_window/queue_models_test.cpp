@@ -6,7 +6,7 @@
 #include <QTreeView>
 #include <memory>
 
-namespace quillon::window {
+namespace quillon::platform::window {
 namespace {
 
 struct Column {
@@ -146,4 +146,4 @@ TEST_F(QueueTreeModelTest, ADepthChangeReshapesTheTree) {
 }
 
 }  // namespace
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

@@ -15,7 +15,7 @@
 #include "platform/window/qt_message_box.h"
 #include "platform/window/wait_cursor.h"
 
-namespace quillon::window {
+namespace quillon::platform::window {
 namespace {
 
 TEST(DialogUnits, QuarterCharacterWidthAndEighthCharacterHeight) {
@@ -128,4 +128,4 @@ TEST(FindControl, ByItsExactLabel) {
 }
 
 }  // namespace
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

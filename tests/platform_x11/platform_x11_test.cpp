@@ -15,18 +15,18 @@
 #include <vector>
 
 #include "desktop/global_hot_key.h"
-#include "desktop/virtual_keys.h"
+#include "platform/core/virtual_keys.h"
 #include "platform/desktop/desktop_session.h"
 #include "platform/x11/keyboard_map.h"
 #include "platform/x11/xcb_connection.h"
+#include "support/recording_message_box.h"
 #include "x11_test_support.h"
 
 namespace quillon {
 namespace {
 
 using desktop::GlobalHotKey;
-using platform::DesktopSession;
-using platform::WindowId;
+using platform::desktop::DesktopSession;
 using platform::x11::KeyboardMap;
 using platform::x11::XcbConnection;
 using platform::x11::XcbPtr;
@@ -37,7 +37,7 @@ using namespace std::chrono_literals;
 
 class RecordingHotKey : public GlobalHotKey {
 public:
-    RecordingHotKey(platform::HotKeyGrabber& grabber, std::string name,
+    RecordingHotKey(platform::desktop::HotKeyGrabber& grabber, std::string name,
                     std::vector<std::string>& pressed)
         : GlobalHotKey(grabber), name_(std::move(name)), pressed_(pressed) {}
     void HotKeyPressed() override { pressed_.push_back(name_); }
@@ -80,7 +80,7 @@ protected:
         ours_ = static_cast<WindowId>(window_.winId());
     }
 
-    platform::DesktopServices& Services() { return session_->Services(); }
+    platform::desktop::DesktopServices& Services() { return session_->Services(); }
     WindowId Foreground() { return Services().ForegroundWindow(); }
     xcb_keycode_t KeycodeOf(xcb_keysym_t keysym) {
         KeyboardMap keyboard(x_);
@@ -100,7 +100,7 @@ protected:
     static void Settle() { QTest::qWait(300); }
 
     XcbConnection x_;
-    RecordingMessageBox notices_;
+    quillon::testing::RecordingMessageBox notices_;
     std::unique_ptr<DesktopSession> session_;
     QWidget window_;
     WindowId ours_ = 0;
@@ -111,7 +111,7 @@ TEST_F(X11Desktop, SuperSpaceInAnotherApplicationFiresOncePerPressInEveryLockSta
     RecordingHotKey hotKey(session_->HotKeys(), "HOTKEY", pressed);
     hotKey.Init(&window_);
     hotKey.FLAGWIN = 1;
-    hotKey.VK_CODE = desktop::vk::kSpace;
+    hotKey.VK_CODE = vk::kSpace;
     ASSERT_EQ(hotKey.Register(), 0);
 
     TkEditor editor(x_, QString(), QString());
@@ -145,7 +145,7 @@ TEST_F(X11Desktop, HeldHotKeyRepeatsAreReportedOnce) {
     RecordingHotKey hotKey(session_->HotKeys(), "HOTKEY", pressed);
     hotKey.Init(&window_);
     hotKey.FLAGWIN = 1;
-    hotKey.VK_CODE = desktop::vk::kSpace;
+    hotKey.VK_CODE = vk::kSpace;
     ASSERT_EQ(hotKey.Register(), 0);
 
     // Held for a second, the server repeats the key some twenty times.
@@ -182,8 +182,8 @@ TEST_F(X11Desktop, CombinationHeldByAnotherClientFailsWithoutKeepingAnyGrab) {
         hotKey.Init(&window_);
         hotKey.FLAGCTRL = 1;
         hotKey.FLAGALT = 1;
-        hotKey.VK_CODE = desktop::vk::kA + ('K' - 'A');
-        EXPECT_EQ(hotKey.Register(), platform::kHotKeyAlreadyRegistered);
+        hotKey.VK_CODE = vk::kA + ('K' - 'A');
+        EXPECT_EQ(hotKey.Register(), platform::desktop::kHotKeyAlreadyRegistered);
 
         // Nothing of the refused registration stays grabbed: a third client gets every state.
         OtherClient third;
@@ -207,7 +207,7 @@ TEST_F(X11Desktop, UnregisterReleasesTheKeysAndIsHarmlessWhenNothingIsRegistered
     RecordingHotKey hotKey(session_->HotKeys(), "HOTKEY", pressed);
     hotKey.Init(&window_);
     hotKey.FLAGWIN = 1;
-    hotKey.VK_CODE = desktop::vk::kSpace;
+    hotKey.VK_CODE = vk::kSpace;
     hotKey.Unregister();
     ASSERT_EQ(hotKey.Register(), 0);
 
@@ -226,13 +226,13 @@ TEST_F(X11Desktop, BothHotKeysOnOneCombinationRegisterOnceAndRunRollFirst) {
     RecordingHotKey roll(session_->HotKeys(), "ROLL", pressed);
     hotKey.Init(&window_);
     hotKey.FLAGWIN = 1;
-    hotKey.VK_CODE = desktop::vk::kSpace;
+    hotKey.VK_CODE = vk::kSpace;
     ASSERT_EQ(hotKey.Register(), 0);
     roll.Init(&window_);
     roll.HOTKEYID = hotKey.HOTKEYID + 1;
     roll.FLAGWIN = 1;
-    roll.VK_CODE = desktop::vk::kSpace;
-    EXPECT_EQ(roll.Register(), platform::kHotKeyAlreadyRegistered);
+    roll.VK_CODE = vk::kSpace;
+    EXPECT_EQ(roll.Register(), platform::desktop::kHotKeyAlreadyRegistered);
 
     ASSERT_TRUE(RunTool("xdotool", {"key", "super+space"}));
     ASSERT_TRUE(WaitUntil([&] { return pressed.size() == 2; }));
@@ -244,7 +244,7 @@ TEST_F(X11Desktop, HotKeyFollowsItsKeyWhenTheLayoutChanges) {
     RecordingHotKey roll(session_->HotKeys(), "ROLL", pressed);
     roll.Init(&window_);
     roll.FLAGWIN = 1;
-    roll.VK_CODE = desktop::vk::kA + ('Z' - 'A');
+    roll.VK_CODE = vk::kA + ('Z' - 'A');
     ASSERT_EQ(roll.Register(), 0);
 
     // The German layout swaps Y and Z.
@@ -266,7 +266,7 @@ TEST_F(X11Desktop, NumLockIsFoundOnWhicheverModifierTheMapPutsIt) {
     RecordingHotKey hotKey(session_->HotKeys(), "HOTKEY", pressed);
     hotKey.Init(&window_);
     hotKey.FLAGWIN = 1;
-    hotKey.VK_CODE = desktop::vk::kSpace;
+    hotKey.VK_CODE = vk::kSpace;
     ASSERT_EQ(hotKey.Register(), 0);
 
     // Move Num_Lock from its usual Mod2 to the free Mod3.
@@ -334,15 +334,15 @@ TEST_F(X11Desktop, ForegroundFollowsTheUserAndIsHandedBackAndForth) {
 TEST_F(X11Desktop, HeldModifierKeysAreReadFromTheKeyboard) {
     struct Case {
         xcb_keysym_t key;
-        bool platform::HeldModifiers::*flag;
+        bool platform::desktop::HeldModifiers::*flag;
     };
-    const Case cases[] = {{XK_Control_L, &platform::HeldModifiers::ctrl},
-                          {XK_Control_R, &platform::HeldModifiers::ctrl},
-                          {XK_Shift_R, &platform::HeldModifiers::shift},
-                          {XK_Alt_L, &platform::HeldModifiers::alt},
-                          {XK_Super_L, &platform::HeldModifiers::leftWin},
-                          {XK_Super_R, &platform::HeldModifiers::rightWin}};
-    auto count = [](const platform::HeldModifiers& h) {
+    const Case cases[] = {{XK_Control_L, &platform::desktop::HeldModifiers::ctrl},
+                          {XK_Control_R, &platform::desktop::HeldModifiers::ctrl},
+                          {XK_Shift_R, &platform::desktop::HeldModifiers::shift},
+                          {XK_Alt_L, &platform::desktop::HeldModifiers::alt},
+                          {XK_Super_L, &platform::desktop::HeldModifiers::leftWin},
+                          {XK_Super_R, &platform::desktop::HeldModifiers::rightWin}};
+    auto count = [](const platform::desktop::HeldModifiers& h) {
         return int{h.shift} + int{h.ctrl} + int{h.alt} + int{h.leftWin} + int{h.rightWin};
     };
     // Pressed through XTest key by key: xdotool adds Super_L to a press of Super_R.
@@ -356,7 +356,7 @@ TEST_F(X11Desktop, HeldModifierKeysAreReadFromTheKeyboard) {
         const xcb_keycode_t keycode = KeycodeOf(c.key);
         ASSERT_NE(keycode, 0);
         press(keycode, true);
-        const platform::HeldModifiers held = Services().HeldModifierKeys();
+        const platform::desktop::HeldModifiers held = Services().HeldModifierKeys();
         EXPECT_TRUE(held.*c.flag);
         EXPECT_EQ(count(held), 1);
         press(keycode, false);
@@ -387,7 +387,7 @@ TEST_P(X11Paste, TextArrivesAtTheEditorsCaret) {
     // The user is in our window and chooses a name.
     ASSERT_TRUE(Services().SetForegroundWindow(ours_));
     ASSERT_TRUE(WaitUntil([&] { return Foreground() == ours_; }));
-    platform::ClipboardPaster& paster = session_->Paster();
+    platform::desktop::ClipboardPaster& paster = session_->Paster();
     const QString text = QString::fromUtf8(c.text);
     ASSERT_TRUE(paster.SetClipboardText(c.text));
     EXPECT_TRUE(Services().SetForegroundWindow(editor.Window()));

@@ -34,8 +34,8 @@ bool RunTool(const QString& program, const QStringList& arguments) {
            process.exitCode() == 0;
 }
 
-platform::WindowId FindClientWindow(const platform::x11::XcbConnection& connection,
-                                    const std::string& title) {
+WindowId FindClientWindow(const platform::x11::XcbConnection& connection,
+                          const std::string& title) {
     using platform::x11::Atom;
     for (std::uint32_t window : connection.ListProperty(
              connection.Root(), connection.atom(Atom::NetClientListStacking), XCB_ATOM_WINDOW)) {
@@ -57,7 +57,7 @@ TkEditor::TkEditor(const platform::x11::XcbConnection& connection, const QString
     }
     const std::string title = kEditorTitle.toStdString();
     const xcb_atom_t active = connection.atom(platform::x11::Atom::NetActiveWindow);
-    platform::WindowId found = 0;
+    WindowId found = 0;
     const bool ready = WaitUntil([&] {
         found = FindClientWindow(connection, title);
         return found != 0 && connection.WindowProperty(connection.Root(), active) == found &&

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/desktop/window_id.h"
+#include "platform/core/window_id.h"
 #include "platform/x11/xcb_connection.h"
 
 namespace quillon::testing {
@@ -23,8 +23,7 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 bool RunTool(const QString& program, const QStringList& arguments);
 
 // The top-level window managed by the window manager whose title is `title`, or 0.
-platform::WindowId FindClientWindow(const platform::x11::XcbConnection& connection,
-                                    const std::string& title);
+WindowId FindClientWindow(const platform::x11::XcbConnection& connection, const std::string& title);
 
 // A Tk text editor run by `wish`: a real application of someone else, with a caret, that saves
 // its text to a file after each change.
@@ -38,7 +37,7 @@ public:
     TkEditor(const TkEditor&) = delete;
     TkEditor& operator=(const TkEditor&) = delete;
 
-    platform::WindowId Window() const { return window_; }
+    WindowId Window() const { return window_; }
     // The editor's text and caret index ("1.16") as last saved; empty when not saved yet.
     QString Text() const;
     QString Caret() const;
@@ -51,7 +50,7 @@ private:
 
     QTemporaryDir dir_;
     QProcess process_;
-    platform::WindowId window_ = 0;
+    WindowId window_ = 0;
 };
 
 }  // namespace quillon::testing

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "db/client.h"
+#include "platform/core/database_client.h"
 
 namespace quillon::testing {
 

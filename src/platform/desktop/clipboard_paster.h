@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace quillon::platform {
+namespace quillon::platform::desktop {
 
 // Inserts text into another application the way a user would: the text goes on the clipboard,
 // then the paste keys go to whichever window has the keyboard focus.
@@ -22,4 +22,4 @@ public:
     virtual bool CanSendKeys() const = 0;
 };
 
-}  // namespace quillon::platform
+}  // namespace quillon::platform::desktop

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/desktop/window_id.h"
+#include "platform/core/window_id.h"
 
-namespace quillon::platform {
+namespace quillon::platform::desktop {
 
 // Which of the modifier keys are held down right now.
 struct HeldModifiers {
@@ -43,4 +43,4 @@ public:
     virtual HeldModifiers HeldModifierKeys() = 0;
 };
 
-}  // namespace quillon::platform
+}  // namespace quillon::platform::desktop

@@ -9,10 +9,10 @@
 #include <functional>
 #include <utility>
 
-#include "desktop/virtual_keys.h"
+#include "platform/core/virtual_keys.h"
 #include "platform/x11/x11_session.h"
 
-namespace quillon::platform {
+namespace quillon::platform::desktop {
 namespace {
 
 // Clipboard text through Qt, which keeps serving it while the program runs; the paste keys come
@@ -96,7 +96,7 @@ private:
 std::atomic<bool> gToldNoX11{false};
 
 std::uint32_t KeysymOf(int virtualKey) {
-    return desktop::KeysymFromVirtualKey(virtualKey).value_or(0);
+    return KeysymFromVirtualKey(virtualKey).value_or(0);
 }
 
 }  // namespace
@@ -114,4 +114,4 @@ std::unique_ptr<DesktopSession> DesktopSession::Create(MessageBox& notices) {
     return std::make_unique<ClipboardOnlySession>();
 }
 
-}  // namespace quillon::platform
+}  // namespace quillon::platform::desktop

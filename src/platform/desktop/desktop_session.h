@@ -7,7 +7,7 @@
 #include "platform/desktop/desktop_services.h"
 #include "platform/desktop/hot_key_grabber.h"
 
-namespace quillon::platform {
+namespace quillon::platform::desktop {
 
 // The desktop services of the session the program runs in. On X11 they are all there. In any
 // other session (Wayland, or no X server to reach) the program still puts text on the
@@ -35,4 +35,4 @@ inline constexpr const char* kNoX11NoticeText =
     "is not running in one. Quillon still puts the names you choose on the clipboard: paste "
     "them yourself with Ctrl+V.";
 
-}  // namespace quillon::platform
+}  // namespace quillon::platform::desktop

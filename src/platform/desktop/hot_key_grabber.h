@@ -3,25 +3,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/desktop/window_id.h"
+#include "platform/core/hot_key.h"
+#include "platform/core/window_id.h"
 
-namespace quillon::platform {
-
-// Modifier bits of a hot-key combination, the same bits the stored records and the hot-key
-// message use.
-inline constexpr std::uint32_t kModAlt = 1;
-inline constexpr std::uint32_t kModControl = 2;
-inline constexpr std::uint32_t kModShift = 4;
-inline constexpr std::uint32_t kModWin = 8;
-inline constexpr std::uint32_t kModAll = kModAlt | kModControl | kModShift | kModWin;
-
-// A system-wide key combination: modifier bits and the Windows virtual-key code of the main key.
-struct HotKeyCombination {
-    std::uint32_t modifiers = 0;
-    int virtualKey = 0;
-
-    friend bool operator==(const HotKeyCombination&, const HotKeyCombination&) = default;
-};
+namespace quillon::platform::desktop {
 
 // Results of HotKeyGrabber::Register. The codes keep the meaning they have on Windows.
 inline constexpr int kHotKeyOk = 0;
@@ -50,4 +35,4 @@ public:
     virtual void Unregister(WindowId owner, int id) = 0;
 };
 
-}  // namespace quillon::platform
+}  // namespace quillon::platform::desktop

@@ -11,7 +11,7 @@
 
 #include "platform/core/unicode.h"
 
-namespace quillon {
+namespace quillon::platform::odbc {
 
 namespace {
 
@@ -369,4 +369,4 @@ std::unique_ptr<DatabaseConnection> OdbcClient::NewConnection() {
     return std::make_unique<OdbcConnection>(environment_, driver_);
 }
 
-}  // namespace quillon
+}  // namespace quillon::platform::odbc

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "db/client.h"
+#include "platform/core/database_client.h"
 #include "platform/odbc/odbc_connection_string.h"
 
-namespace quillon {
+namespace quillon::platform::odbc {
 
 class OdbcEnvironment;
 
@@ -24,4 +24,4 @@ private:
     std::shared_ptr<OdbcEnvironment> environment_;
 };
 
-}  // namespace quillon
+}  // namespace quillon::platform::odbc

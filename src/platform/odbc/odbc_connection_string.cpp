@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "db/connection_string.h"
+#include "platform/core/connection_string_syntax.h"
 #include "platform/core/text.h"
 
-namespace quillon {
+namespace quillon::platform::odbc {
 
 namespace {
 
@@ -98,4 +98,4 @@ std::optional<std::string> TranslateConnectionString(std::string_view connection
     return out;
 }
 
-}  // namespace quillon
+}  // namespace quillon::platform::odbc

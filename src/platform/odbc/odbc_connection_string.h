@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillon {
+namespace quillon::platform::odbc {
 
 // The ODBC driver that connections go through.
 struct OdbcDriver {
@@ -35,4 +35,4 @@ OdbcDriver DriverNamed(std::string_view name);
 std::optional<std::string> TranslateConnectionString(std::string_view connectionString,
                                                      const OdbcDriver& driver);
 
-}  // namespace quillon
+}  // namespace quillon::platform::odbc

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace quillon {
+namespace quillon::platform::store {
 
 namespace {
 
@@ -97,4 +97,4 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
     return content;
 }
 
-}  // namespace quillon
+}  // namespace quillon::platform::store

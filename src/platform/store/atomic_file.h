@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillon {
+namespace quillon::platform::store {
 
 // Replaces `path` with `content` through a temporary file in the same folder that is flushed and
 // then renamed over the old file, so a failure at any point leaves either the old or the new
@@ -15,4 +15,4 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
 // The whole file; nullopt when it does not exist or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
-}  // namespace quillon
+}  // namespace quillon::platform::store

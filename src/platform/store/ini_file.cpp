@@ -5,7 +5,7 @@
 #include "platform/core/text.h"
 #include "platform/store/atomic_file.h"
 
-namespace quillon {
+namespace quillon::platform::store {
 
 namespace {
 
@@ -150,4 +150,4 @@ bool IniFile::Delete(std::string_view section, std::string_view key) {
     return ini.Save(path_);
 }
 
-}  // namespace quillon
+}  // namespace quillon::platform::store

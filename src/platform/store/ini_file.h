@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillon {
+namespace quillon::platform::store {
 
 // A text file of [sections] with KEY=VALUE lines. Section and key names match regardless of
 // letter case. Every change rewrites the file atomically; failures are reported by the result.
@@ -25,4 +25,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace quillon
+}  // namespace quillon::platform::store

@@ -14,7 +14,7 @@
 #include "platform/core/text.h"
 #include "platform/store/keyed_store.h"
 
-namespace quillon {
+namespace quillon::platform::store {
 
 template <class Record>
 struct FileField {
@@ -180,4 +180,4 @@ private:
     std::optional<std::int64_t> fetched_;
 };
 
-}  // namespace quillon
+}  // namespace quillon::platform::store

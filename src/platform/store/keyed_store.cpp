@@ -7,7 +7,7 @@
 #include "platform/core/message_box.h"
 #include "platform/core/text.h"
 
-namespace quillon {
+namespace quillon::platform::store {
 
 namespace {
 
@@ -271,4 +271,4 @@ std::vector<StoreRow> KeyedStore::Browse(std::size_t key) {
     return rows;
 }
 
-}  // namespace quillon
+}  // namespace quillon::platform::store

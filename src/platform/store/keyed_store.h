@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
-namespace quillon {
+#include "platform/core/message_box.h"
 
-class MessageBox;
+namespace quillon::platform::store {
 
 struct StoreColumn {
     std::string_view name;
@@ -93,4 +93,4 @@ private:
     std::string lastError_;
 };
 
-}  // namespace quillon
+}  // namespace quillon::platform::store

@@ -6,7 +6,7 @@
 #include "platform/core/text.h"
 #include "platform/store/atomic_file.h"
 
-namespace quillon {
+namespace quillon::platform::store {
 
 namespace {
 
@@ -162,4 +162,4 @@ bool SettingsFileStore::SetValue(std::string_view keyPath, std::string_view name
     return WriteFileAtomically(*file, content);
 }
 
-}  // namespace quillon
+}  // namespace quillon::platform::store

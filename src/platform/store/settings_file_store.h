@@ -5,7 +5,7 @@
 
 #include "platform/store/settings_store.h"
 
-namespace quillon {
+namespace quillon::platform::store {
 
 // The per-user settings store as text files under the user's configuration folder. A key path
 // such as "SOFTWARE\Brackwell\Quillon" selects the file "Brackwell/Quillon.conf" (the first part
@@ -34,4 +34,4 @@ private:
 std::string EscapeSettingsText(std::string_view text);
 std::string UnescapeSettingsText(std::string_view text);
 
-}  // namespace quillon
+}  // namespace quillon::platform::store

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quillon {
+namespace quillon::platform::store {
 
 struct StoredValue {
     std::string name;
@@ -26,4 +26,4 @@ public:
                           std::string_view text) = 0;
 };
 
-}  // namespace quillon
+}  // namespace quillon::platform::store

@@ -7,7 +7,7 @@
 
 #include "platform/window/key_codes.h"
 
-namespace quillon::window {
+namespace quillon::platform::window {
 
 AlertKeys::AlertKeys(QWidget* window) : QObject(window), window_(window) {}
 
@@ -99,4 +99,4 @@ bool AlertKeys::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-namespace quillon::window {
+namespace quillon::platform::window {
 
 // Keys registered as alert keys raise an alert-key event instead of reaching the control.
 // Registered on a control, they count while that control has the focus (a double click counts
@@ -39,4 +39,4 @@ private:
     std::map<int, QObject*> windowShortcuts_;  // by the code pressed
 };
 
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

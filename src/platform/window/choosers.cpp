@@ -3,7 +3,7 @@
 #include <QColorDialog>
 #include <QFontDialog>
 
-namespace quillon::window {
+namespace quillon::platform::window {
 
 QColor ColourFromNumber(std::int32_t bgr) {
     if (bgr < 0) {
@@ -50,4 +50,4 @@ std::optional<FontChoice> QtChoosers::ChooseFont(QWidget* parent, const FontChoi
     return FontChoice{chosen.family().toStdString(), chosen.pointSize()};
 }
 
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace quillon::window {
+namespace quillon::platform::window {
 
 // Colours are kept as 0x00BBGGRR numbers; -1 means no colour.
 inline constexpr std::int32_t kNoColour = -1;
@@ -36,4 +36,4 @@ public:
     std::optional<FontChoice> ChooseFont(QWidget* parent, const FontChoice& start) override;
 };
 
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

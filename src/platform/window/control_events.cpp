@@ -5,7 +5,7 @@
 
 #include "platform/window/queue_models.h"
 
-namespace quillon::window {
+namespace quillon::platform::window {
 
 ControlEvents::ControlEvents(QWidget* window) : QObject(window) {
     setObjectName(QStringLiteral("quillon-control-events"));
@@ -61,4 +61,4 @@ int ControlEvents::SelectedPosition(const QAbstractItemView* list) {
     return rows != nullptr ? rows->PositionOf(list->currentIndex()) : 0;
 }
 
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

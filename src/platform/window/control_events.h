@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QWidget>
 
-namespace quillon::window {
+namespace quillon::platform::window {
 
 enum class ControlEvent {
     Accepted,      // a button pressed, an option chosen
@@ -34,11 +34,11 @@ public:
     static int SelectedPosition(const QAbstractItemView* list);
 
 signals:
-    void Happened(QWidget* control, quillon::window::ControlEvent event);
+    void Happened(QWidget* control, quillon::platform::window::ControlEvent event);
 
 private:
     explicit ControlEvents(QWidget* window);
     bool selecting_ = false;
 };
 
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

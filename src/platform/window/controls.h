@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <string_view>
 
-namespace quillon::window {
+namespace quillon::platform::window {
 
 // The control of a window with a label such as "?LIST_OBJECTS" (its objectName, exactly); the
 // window itself when it carries the label; null when there is none of that type.
@@ -22,4 +22,4 @@ Widget* FindControl(QWidget* window, std::string_view label) {
     return window->findChild<Widget*>(name);
 }
 
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

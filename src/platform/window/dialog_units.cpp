@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace quillon::window {
+namespace quillon::platform::window {
 namespace {
 
 // Rounded a * b / c, as the platform's own conversion rounds (halves away from zero).
@@ -56,4 +56,4 @@ QRect DialogUnits::ToPixels(QRect units) const {
     return {ToPixels(units.topLeft()), ToPixels(units.size())};
 }
 
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

@@ -5,7 +5,7 @@
 #include <QRect>
 #include <QSize>
 
-namespace quillon::window {
+namespace quillon::platform::window {
 
 // Layouts give positions and sizes in dialog units of the window's font: a horizontal unit is a
 // quarter of the font's average character width, a vertical unit an eighth of its height.
@@ -30,4 +30,4 @@ private:
     int charHeight_;
 };
 
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

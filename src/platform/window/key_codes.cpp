@@ -1,8 +1,8 @@
 #include "platform/window/key_codes.h"
 
-#include "desktop/virtual_keys.h"
+#include "platform/core/virtual_keys.h"
 
-namespace quillon::window {
+namespace quillon::platform::window {
 namespace {
 
 int ModifierCode(Qt::KeyboardModifiers modifiers) {
@@ -12,10 +12,14 @@ int ModifierCode(Qt::KeyboardModifiers modifiers) {
 
 }  // namespace
 
+int VirtualKeyOf(const QKeyEvent& event) {
+    return VirtualKeyFromQtKey(event.key(), event.modifiers().testFlag(Qt::KeypadModifier))
+        .value_or(0);
+}
+
 int KeyCodeOf(const QKeyEvent& event) {
-    const auto code =
-        desktop::VirtualKeyFromQtKey(event.key(), event.modifiers().testFlag(Qt::KeypadModifier));
-    return code ? *code + ModifierCode(event.modifiers()) : 0;
+    const int code = VirtualKeyOf(event);
+    return code != 0 ? code + ModifierCode(event.modifiers()) : 0;
 }
 
 int KeyCodeOf(const QMouseEvent& event) {
@@ -27,7 +31,7 @@ int KeyCodeOf(const QMouseEvent& event) {
 
 std::optional<QKeySequence> KeySequenceOf(int code) {
     const int base = code & 0x1FF;
-    const auto rows = desktop::RowsOfVirtualKey(base);
+    const auto rows = RowsOfVirtualKey(base);
     if (base < 8 || rows.empty() || rows.front().qtKey == 0) {
         return std::nullopt;
     }
@@ -44,4 +48,4 @@ std::optional<QKeySequence> KeySequenceOf(int code) {
     return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(rows.front().qtKey)));
 }
 
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

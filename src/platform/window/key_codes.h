@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <optional>
 
-namespace quillon::window {
+namespace quillon::platform::window {
 
 // Key codes of alert keys: the key's code (its virtual-key code), plus 0x200 with Ctrl and
 // 0x400 with Alt. Shift adds nothing.
@@ -31,6 +31,8 @@ constexpr int Letter(char upper) {
 }  // 'A' is 65 ... 'Z' is 90
 }  // namespace key
 
+// The virtual-key code of a key event's key (the keypad told apart), or 0 for a key without one.
+int VirtualKeyOf(const QKeyEvent& event);
 // The key code of a key press; 0 for a key without one (a modifier alone counts as a key).
 int KeyCodeOf(const QKeyEvent& event);
 // The key code of a double click: 5 for the left button, with Ctrl and Alt added; 0 otherwise.
@@ -38,4 +40,4 @@ int KeyCodeOf(const QMouseEvent& event);
 // The key combination of a key code, for a shortcut; nothing for mouse codes and unknown keys.
 std::optional<QKeySequence> KeySequenceOf(int code);
 
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

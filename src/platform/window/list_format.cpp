@@ -3,7 +3,7 @@
 #include <cctype>
 #include <charconv>
 
-namespace quillon::window {
+namespace quillon::platform::window {
 namespace {
 
 bool IsDigit(char c) {
@@ -164,4 +164,4 @@ std::string ListFormat::WithWidths(const std::vector<int>& widths) const {
     return out;
 }
 
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quillon::window {
+namespace quillon::platform::window {
 
 // One column of a list's format text, for example 93L(2)|_M@s255@: width 93 dialog units,
 // left-aligned with an indent of 2, right border, underline, resizable, picture s255.
@@ -46,4 +46,4 @@ private:
     std::vector<Span> widthSpans_;
 };
 
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

@@ -9,7 +9,7 @@
 #include "platform/window/dialog_units.h"
 #include "platform/window/list_format.h"
 
-namespace quillon::window {
+namespace quillon::platform::window {
 namespace {
 
 Qt::Alignment AlignmentOf(char alignment) {
@@ -159,4 +159,4 @@ void SetRowHeight(QTreeView* view, int dialogUnits) {
     view->doItemsLayout();
 }
 
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillon::window {
+namespace quillon::platform::window {
 
 // Gives a list view the columns of a format text: widths (dialog units of the view's font),
 // alignment and indent, right border and underline lines, which columns the user may resize,
@@ -21,4 +21,4 @@ std::string ListFormatText(const QTreeView* view);
 // Height of every row, in vertical dialog units of the view's font.
 void SetRowHeight(QTreeView* view, int dialogUnits);
 
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

@@ -1,6 +1,6 @@
 #include "platform/window/qt_message_box.h"
 
-namespace quillon::window {
+namespace quillon::platform::window {
 namespace {
 
 QString FromUtf8(std::string_view text) {
@@ -18,4 +18,4 @@ void QtMessageBox::Show(std::string_view caption, std::string_view text) {
     box.exec();
 }
 
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

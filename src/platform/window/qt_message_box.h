@@ -6,7 +6,7 @@
 
 #include "platform/core/message_box.h"
 
-namespace quillon::window {
+namespace quillon::platform::window {
 
 // The program's message box: modal, with an OK button and, unless told otherwise, the stop icon.
 class QtMessageBox final : public MessageBox {
@@ -20,4 +20,4 @@ private:
     QMessageBox::Icon icon_;
 };
 
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

@@ -2,7 +2,7 @@
 
 #include "platform/window/dialog_units.h"
 
-namespace quillon::window {
+namespace quillon::platform::window {
 
 namespace {
 
@@ -78,4 +78,4 @@ void QtPlacedWindow::ShowNormal() {
     }
 }
 
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

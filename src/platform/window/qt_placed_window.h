@@ -5,7 +5,7 @@
 
 #include "platform/core/placed_window.h"
 
-namespace quillon::window {
+namespace quillon::platform::window {
 
 // A Qt top-level window as the placement rules see it: positions and sizes in the dialog units of
 // the window's font. A window whose minimum and maximum sizes are equal cannot be resized.
@@ -31,4 +31,4 @@ private:
     QPointer<QWidget> window_;
 };
 
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

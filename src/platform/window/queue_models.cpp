@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace quillon::window {
+namespace quillon::platform::window {
 namespace {
 
 QVariant IconFromTable(const std::vector<QIcon>& icons, int number) {
@@ -303,4 +303,4 @@ void QueueTreeModelBase::UserOpened(const QModelIndex& index, bool open) {
     }
 }
 
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/queue.h"
+#include "platform/core/queue.h"
 
-namespace quillon::window {
+namespace quillon::platform::window {
 
 // A queue field as a list shows it: texts without trailing blanks, numbers in decimal.
 inline QString FieldText(const std::string& text) {
@@ -238,4 +238,4 @@ private:
     std::int32_t Record::*level_;
 };
 
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

@@ -10,7 +10,7 @@
 #include <QSessionManager>
 #include <array>
 
-namespace quillon::window {
+namespace quillon::platform::window {
 namespace {
 
 // The signal handler only writes a byte; the event loop reads it on the program's thread.
@@ -85,4 +85,4 @@ void SessionEnd::Ending() {
     }
 }
 
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

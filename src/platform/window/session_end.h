@@ -4,7 +4,7 @@
 #include <QSocketNotifier>
 #include <memory>
 
-namespace quillon::window {
+namespace quillon::platform::window {
 
 // Tells the program that the user's session is ending: the session manager asks it to save
 // its data, or the process gets SIGTERM or SIGHUP. Each time, QueryEndSession comes first and
@@ -29,4 +29,4 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 
-namespace quillon::window {
+namespace quillon::platform::window {
 
 // Shows the wait cursor for as long as it lives; nested ones stack.
 class WaitCursor {
@@ -14,4 +14,4 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-}  // namespace quillon::window
+}  // namespace quillon::platform::window

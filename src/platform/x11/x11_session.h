@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "platform/x11/desktop_services.h"
-#include "platform/x11/hot_key_grabber.h"
 #include "platform/x11/keyboard_map.h"
 #include "platform/x11/paste_keys.h"
+#include "platform/x11/x11_desktop_services.h"
+#include "platform/x11/x11_hot_key_grabber.h"
 #include "platform/x11/xcb_connection.h"
 
 namespace quillon::platform::x11 {

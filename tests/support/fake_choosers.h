@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "platform/window/choosers.h"
+
+namespace quillon::testing {
+
+// Answers the colour and font choosers with what a test sets (nullopt: the user cancelled) and
+// notes where each chooser started.
+class FakeChoosers final : public platform::window::Choosers {
+public:
+    std::optional<std::int32_t> ChooseColour(QWidget*, std::int32_t start) override {
+        colourStarts.push_back(start);
+        return colourAnswer;
+    }
+    std::optional<platform::window::FontChoice> ChooseFont(
+        QWidget*, const platform::window::FontChoice& start) override {
+        fontStarts.push_back(start);
+        return fontAnswer;
+    }
+
+    std::optional<std::int32_t> colourAnswer;
+    std::optional<platform::window::FontChoice> fontAnswer;
+    std::vector<std::int32_t> colourStarts;
+    std::vector<platform::window::FontChoice> fontStarts;
+};
+
+}  // namespace quillon::testing
