@@ -35,13 +35,14 @@ double PeakRssMb(pid_t pid) {
 }
 
 int RequestsPerSecond(int requests) {
-    ServerProcess server(SampleServerArgs());
-    if (!server.Start()) {
-        std::fprintf(stderr, "cannot start catalog-server: %s\n", server.Error().c_str());
+    std::string error;
+    auto server = CatalogServerProcess::Start(SampleServerArgs(), error);
+    if (!server) {
+        std::fprintf(stderr, "cannot start catalog-server: %s\n", error.c_str());
         return 1;
     }
     OdbcConnection connection;
-    if (!connection.Connect(FreeTdsConnectionString(FreeTdsDriver().string(), server.Port(),
+    if (!connection.Connect(FreeTdsConnectionString(FreeTdsDriver().string(), server->port(),
                                                     "Orders", "demo", "demo"))) {
         std::fprintf(stderr, "cannot connect: %s\n", connection.Error().c_str());
         return 1;
@@ -86,18 +87,19 @@ int RequestsPerSecond(int requests) {
 }
 
 int GeneratedTables(int tables) {
-    ServerProcess server(
-        {"--port", "0", "--database", "Big", "--generate-tables", std::to_string(tables)});
     const auto start = Clock::now();
-    if (!server.Start()) {
-        std::fprintf(stderr, "cannot start catalog-server: %s\n", server.Error().c_str());
+    std::string error;
+    auto server = CatalogServerProcess::Start(
+        {"--database", "Big", "--generate-tables", std::to_string(tables)}, error);
+    if (!server) {
+        std::fprintf(stderr, "cannot start catalog-server: %s\n", error.c_str());
         return 1;
     }
     const double startup = Seconds(Clock::now() - start);
-    const double rssAtStart = PeakRssMb(server.Pid());
+    const double rssAtStart = PeakRssMb(server->pid());
 
     OdbcConnection connection;
-    if (!connection.Connect(FreeTdsConnectionString(FreeTdsDriver().string(), server.Port(), "Big",
+    if (!connection.Connect(FreeTdsConnectionString(FreeTdsDriver().string(), server->port(), "Big",
                                                     "demo", "demo"))) {
         std::fprintf(stderr, "cannot connect: %s\n", connection.Error().c_str());
         return 1;
@@ -115,7 +117,7 @@ int GeneratedTables(int tables) {
     std::printf("  start-up to \"listening on\"       %8.3f s\n", startup);
     std::printf("  peak memory (VmHWM) after start  %8.1f MB\n", rssAtStart);
     std::printf("  SQLTables: %zu rows in %.3f s; peak memory then %.1f MB\n", rows, tablesSeconds,
-                PeakRssMb(server.Pid()));
+                PeakRssMb(server->pid()));
     return 0;
 }
 

@@ -22,18 +22,18 @@ protected:
         if (driver_.empty()) {
             GTEST_SKIP() << "FreeTDS ODBC driver (tdsodbc) is not installed";
         }
-        ASSERT_TRUE(server_.Start()) << server_.Error();
+        std::string error;
+        server_ = CatalogServerProcess::Start(SampleServerArgs(), error);
+        ASSERT_TRUE(server_) << error;
     }
 
     std::string ConnectionString(const std::string& password = "demo") {
-        return FreeTdsConnectionString(driver_.string(), server_.Port(), "Orders", "demo",
+        return FreeTdsConnectionString(driver_.string(), server_->port(), "Orders", "demo",
                                        password);
     }
 
     std::filesystem::path driver_;
-    TempDir dir_;
-    std::string log_ = (dir_.path() / "requests.log").string();
-    ServerProcess server_{SampleServerArgs({"--log", log_})};
+    std::optional<CatalogServerProcess> server_;
 };
 
 TEST_F(OdbcPeer, LogsInAndReportsTheServer) {
@@ -120,8 +120,8 @@ TEST_F(OdbcPeer, ParametersAndPreparedStatements) {
     EXPECT_EQ(described.Fetch(), (std::vector<OdbcRow>{{"dbo", "Orders"}}));
 
     // The driver took each of the paths named above (the log is complete once the server ends).
-    server_.Stop();
-    std::ifstream in(log_);
+    server_->Stop();
+    std::ifstream in(server_->LogPath());
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (const char* call :
          {"rpc\tsp_executesql: ", "rpc\tsp_prepexec: ", "rpc\tsp_execute: ", "rpc\tsp_prepare: "}) {

@@ -22,7 +22,7 @@ std::size_t Lines(const std::string& text) {
 }
 
 std::string RunServer(const std::vector<std::string>& args, int* exitCode) {
-    std::string command = ShellQuote(ServerBinary().string());
+    std::string command = ShellQuote(CatalogServerProcess::ProgramPath().string());
     for (const std::string& arg : args) {
         command += " " + ShellQuote(arg);
     }
@@ -33,20 +33,21 @@ std::string RunServer(const std::vector<std::string>& args, int* exitCode) {
 
 TEST(ServerProcess, ListensOnceCountsRequestsAndStopsOnSignals) {
     for (const int signal : {SIGTERM, SIGINT}) {
-        ServerProcess server(SampleServerArgs());
-        ASSERT_TRUE(server.Start()) << server.Error();
+        std::string error;
+        auto server = CatalogServerProcess::Start(SampleServerArgs(), error);
+        ASSERT_TRUE(server) << error;
         {
             RawClient client;
-            ASSERT_TRUE(client.Connect(server.Port()));
+            ASSERT_TRUE(client.Connect(server->port()));
             ASSERT_TRUE(client.Login());
             EXPECT_FALSE(client.Query("select db_name()").empty());
             RawClient idle;  // still connected when the signal comes
-            ASSERT_TRUE(idle.Connect(server.Port()));
+            ASSERT_TRUE(idle.Connect(server->port()));
             std::string stderrText;
-            EXPECT_EQ(server.Stop(&stderrText, signal), 0);
+            EXPECT_EQ(server->Stop(&stderrText, signal), 0);
             EXPECT_TRUE(idle.ClosedByServer());
-            EXPECT_EQ(server.Stdout(),
-                      "listening on 127.0.0.1:" + std::to_string(server.Port()) + "\n");
+            EXPECT_EQ(server->Stdout(),
+                      "listening on 127.0.0.1:" + std::to_string(server->port()) + "\n");
             EXPECT_NE(
                 stderrText.find(
                     "requests: prelogin 1, login 1, batch 1, rpc 0, attention 0, transaction 0"),
@@ -78,17 +79,16 @@ TEST(ServerProcess, BadCommandLinesExitWithOneLine) {
 }
 
 TEST(ServerProcess, LogsOneLinePerRequest) {
-    TempDir dir;
-    const std::string log = (dir.path() / "requests.log").string();
-    ServerProcess server(SampleServerArgs({"--log", log}));
-    ASSERT_TRUE(server.Start()) << server.Error();
+    std::string error;
+    auto server = CatalogServerProcess::Start(SampleServerArgs(), error);
+    ASSERT_TRUE(server) << error;
     RawClient client;
-    ASSERT_TRUE(client.Connect(server.Port()));
+    ASSERT_TRUE(client.Connect(server->port()));
     ASSERT_TRUE(client.Login());
     client.Query("select name\nfrom sysobjects where name = 'Orders'");
     client.Close();
-    server.Stop();
-    std::ifstream in(log);
+    server->Stop();
+    std::ifstream in(server->LogPath());
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
         lines.push_back(line);
@@ -102,10 +102,11 @@ TEST(ServerProcess, LogsOneLinePerRequest) {
 }
 
 TEST(ServerProcess, LatencyDelaysAnswersAndAttentionCancelsThem) {
-    ServerProcess server(SampleServerArgs({"--latency-ms", "300"}));
-    ASSERT_TRUE(server.Start()) << server.Error();
+    std::string error;
+    auto server = CatalogServerProcess::Start(SampleServerArgs({"--latency-ms", "300"}), error);
+    ASSERT_TRUE(server) << error;
     RawClient client;
-    ASSERT_TRUE(client.Connect(server.Port()));
+    ASSERT_TRUE(client.Connect(server->port()));
     ASSERT_TRUE(client.Login());
 
     const auto start = std::chrono::steady_clock::now();
@@ -116,7 +117,6 @@ TEST(ServerProcess, LatencyDelaysAnswersAndAttentionCancelsThem) {
     // follows as a message of its own.
     ASSERT_TRUE(client.Send(Packets(0x01, BatchPayload("select db_name()"))));
     ASSERT_TRUE(client.Send(Hex("06 01 00 08 00 00 01 00")));
-    std::string error;
     const auto cut = client.ReadMessage();
     ASSERT_TRUE(cut);
     const auto cutTokens = DecodeTokens(*cut, &error);
@@ -131,14 +131,15 @@ TEST(ServerProcess, LatencyDelaysAnswersAndAttentionCancelsThem) {
 }
 
 TEST(ServerProcess, ServesSeveralClientsAtOnce) {
-    ServerProcess server(SampleServerArgs());
-    ASSERT_TRUE(server.Start()) << server.Error();
+    std::string error;
+    auto server = CatalogServerProcess::Start(SampleServerArgs(), error);
+    ASSERT_TRUE(server) << error;
     std::atomic<int> answered{0};
     std::vector<std::thread> clients;
     for (int i = 0; i < 8; ++i) {
         clients.emplace_back([&] {
             RawClient client;
-            if (!client.Connect(server.Port()) || !client.Login()) {
+            if (!client.Connect(server->port()) || !client.Login()) {
                 return;
             }
             for (int q = 0; q < 25; ++q) {
@@ -157,10 +158,11 @@ TEST(ServerProcess, ServesSeveralClientsAtOnce) {
 
 // Each misbehaving client is dropped; a client logged in meanwhile keeps working.
 TEST(ServerProcess, DropsMisbehavingClientsWithoutDisturbingOthers) {
-    ServerProcess server(SampleServerArgs());
-    ASSERT_TRUE(server.Start()) << server.Error();
+    std::string error;
+    auto server = CatalogServerProcess::Start(SampleServerArgs(), error);
+    ASSERT_TRUE(server) << error;
     RawClient good;
-    ASSERT_TRUE(good.Connect(server.Port()));
+    ASSERT_TRUE(good.Connect(server->port()));
     ASSERT_TRUE(good.Login());
 
     Bytes oversized = Packets(0x01, BatchPayload(std::string(3000, 'x')), 8192);
@@ -180,7 +182,7 @@ TEST(ServerProcess, DropsMisbehavingClientsWithoutDisturbingOthers) {
     };
     for (const auto& c : cases) {
         RawClient bad;
-        ASSERT_TRUE(bad.Connect(server.Port())) << c.name;
+        ASSERT_TRUE(bad.Connect(server->port())) << c.name;
         if (c.login) {
             ASSERT_TRUE(bad.Login()) << c.name;
         }
@@ -193,9 +195,9 @@ TEST(ServerProcess, DropsMisbehavingClientsWithoutDisturbingOthers) {
         ASSERT_EQ(TokenNames(tokens), "COLMETADATA ROW DONE") << c.name;
         EXPECT_EQ(tokens[1].values[0], "Orders");
     }
-    EXPECT_TRUE(server.Running());
+    EXPECT_TRUE(server->Running());
     RawClient late;
-    ASSERT_TRUE(late.Connect(server.Port()));
+    ASSERT_TRUE(late.Connect(server->port()));
     EXPECT_TRUE(late.Login());
 }
 

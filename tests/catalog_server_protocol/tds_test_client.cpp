@@ -1,6 +1,6 @@
 #include "tds_test_client.h"
 
-#include "platform/core/unicode.h"
+#include "common/utf.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -31,7 +31,7 @@ void Append(Bytes& b, const Bytes& more) {
 const Bytes kCollation = {0x09, 0x04, 0xD0, 0x00, 0x34};
 
 std::string FromUtf16(const std::uint8_t* p, std::size_t bytes) {
-    return quillon::DecodeUtf16(bytes / 2, [p](std::size_t i) {
+    return DecodeUtf16(bytes / 2, [p](std::size_t i) {
         return static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
     });
 }
@@ -81,7 +81,7 @@ std::string ToHex(const Bytes& bytes) {
 
 Bytes Utf16(std::string_view utf8) {
     Bytes out;
-    for (const char16_t unit : quillon::Utf8ToUtf16(utf8)) {
+    for (const char16_t unit : Utf8ToUtf16(utf8)) {
         Put16(out, unit);
     }
     return out;

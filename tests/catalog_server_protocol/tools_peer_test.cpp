@@ -17,10 +17,11 @@ TEST(TsqlPeer, QueriesAndRefusal) {
     if (!HaveProgram("tsql")) {
         GTEST_SKIP() << "tsql (freetds-bin) is not installed";
     }
-    ServerProcess server(SampleServerArgs());
-    ASSERT_TRUE(server.Start()) << server.Error();
-    const std::string command = "TDSVER=7.4 tsql -H 127.0.0.1 -p " + std::to_string(server.Port()) +
-                                " -D Orders -U demo -P ";
+    std::string error;
+    auto server = CatalogServerProcess::Start(SampleServerArgs(), error);
+    ASSERT_TRUE(server) << error;
+    const std::string command = "TDSVER=7.4 tsql -H 127.0.0.1 -p " +
+                                std::to_string(server->port()) + " -D Orders -U demo -P ";
     const CommandResult ok =
         RunCommand(command + "demo",
                    "SELECT TABLE_SCHEMA, TABLE_NAME FROM INFORMATION_SCHEMA.TABLES\n"
@@ -56,15 +57,16 @@ TEST(IsqlPeer, TablesQueriesAndRefusal) {
     if (!HaveProgram("isql") || driver.empty()) {
         GTEST_SKIP() << "isql (unixodbc) or the FreeTDS ODBC driver (tdsodbc) is not installed";
     }
-    ServerProcess server(SampleServerArgs());
-    ASSERT_TRUE(server.Start()) << server.Error();
+    std::string error;
+    auto server = CatalogServerProcess::Start(SampleServerArgs(), error);
+    ASSERT_TRUE(server) << error;
     TempDir config;  // our own driver and DSN files; the system's are left alone
     config.Write("odbcinst.ini", "[FreeTDS]\nDriver=" + driver.string() + "\n");
     const std::string odbcIni = config
                                     .Write("odbc.ini",
                                            "[catalog]\nDriver=FreeTDS\nServer=127.0.0.1\n"
                                            "Port=" +
-                                               std::to_string(server.Port()) +
+                                               std::to_string(server->port()) +
                                                "\nTDS_Version=7.4\nDatabase=Orders\n"
                                                "ClientCharset=UTF-8\n")
                                     .string();
@@ -102,7 +104,8 @@ protected:
             GTEST_SKIP() << "Node.js and npm are not installed";
         }
         // tedious 19 runs on Node 18 and 20 (20.x needs Node 22); installed once per build tree.
-        const std::filesystem::path prefix = BuildDir() / "catalog-server-peers";
+        const std::filesystem::path prefix =
+            CatalogServerProcess::BuildDir() / "catalog-server-peers";
         modules_ = prefix / "node_modules";
         if (!std::filesystem::exists(modules_ / "tedious" / "package.json")) {
             std::filesystem::create_directories(prefix);
@@ -117,8 +120,8 @@ protected:
     }
 
     std::string Run(int port, const std::string& mode) {
-        const std::filesystem::path script =
-            SourceDir() / "tests" / "catalog_server_protocol" / "tedious_peer.js";
+        const std::filesystem::path script = CatalogServerProcess::SourceDir() / "tests" /
+                                             "catalog_server_protocol" / "tedious_peer.js";
         const CommandResult result = RunCommand("NODE_PATH=" + ShellQuote(modules_.string()) +
                                                 " node " + ShellQuote(script.string()) + " " +
                                                 std::to_string(port) + " demo demo " + mode);
@@ -130,9 +133,10 @@ protected:
 };
 
 TEST_F(TediousPeer, QueriesProceduresAndRefusal) {
-    ServerProcess server(SampleServerArgs());
-    ASSERT_TRUE(server.Start()) << server.Error();
-    const std::string out = Run(server.Port(), "queries");
+    std::string error;
+    auto server = CatalogServerProcess::Start(SampleServerArgs(), error);
+    ASSERT_TRUE(server) << error;
+    const std::string out = Run(server->port(), "queries");
     EXPECT_FALSE(Contains(out, "\"failure\"")) << out;
     EXPECT_TRUE(Contains(out, "\"wrongPassword\":\"ELOGIN: Login failed for user 'demo'.\""))
         << out;
@@ -155,9 +159,10 @@ TEST_F(TediousPeer, QueriesProceduresAndRefusal) {
 }
 
 TEST_F(TediousPeer, CancelsASlowRequest) {
-    ServerProcess server(SampleServerArgs({"--latency-ms", "600"}));
-    ASSERT_TRUE(server.Start()) << server.Error();
-    const std::string out = Run(server.Port(), "cancel");
+    std::string error;
+    auto server = CatalogServerProcess::Start(SampleServerArgs({"--latency-ms", "600"}), error);
+    ASSERT_TRUE(server) << error;
+    const std::string out = Run(server->port(), "cancel");
     EXPECT_TRUE(Contains(out, "\"cancelled\":\"ECANCEL\"")) << out;
     EXPECT_TRUE(Contains(out, "\"afterCancel\":[[\"Orders\"]]")) << out;
 }

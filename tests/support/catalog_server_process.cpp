@@ -3,48 +3,46 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
+
+#include "support/temp_dir.h"
+
+extern char** environ;
 
 namespace quillon::testing {
-
 namespace {
 
-std::string EnvironmentOr(const char* name, const std::string& fallback) {
+using Clock = std::chrono::steady_clock;
+
+std::filesystem::path FromEnvironment(const char* name, const char* fallback) {
     const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? std::string(value) : fallback;
+    return value != nullptr && *value != '\0' ? std::filesystem::path(value)
+                                              : std::filesystem::path(fallback);
 }
 
-// Reads one line from `fd` within the time limit; nullopt at end of file or time-out.
-std::optional<std::string> ReadLine(int fd, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    std::string line;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            return std::nullopt;
-        }
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) {
-            continue;
-        }
-        char c = 0;
-        if (read(fd, &c, 1) != 1) {
-            return std::nullopt;
-        }
-        if (c == '\n') {
-            return line;
-        }
-        line += c;
+// Reads what is there on `fd` within `limit`; false at end of file or time-out.
+bool ReadSome(int fd, std::string& into, Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd p{fd, POLLIN, 0};
+    if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) {
+        return false;
     }
+    char buffer[256];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) {
+        return false;
+    }
+    into.append(buffer, static_cast<std::size_t>(n));
+    return true;
 }
 
 // The log writes backslash, tab, newline and carriage return as \\, \t, \n and \r.
@@ -61,116 +59,170 @@ std::string Unescaped(const std::string& text) {
     return out;
 }
 
+// posix_spawn's file actions, released however the start ends.
+class SpawnActions {
+public:
+    SpawnActions() { posix_spawn_file_actions_init(&actions_); }
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+};
+
 }  // namespace
 
-std::string CatalogServerProcess::ProgramPath() {
-    const char* build = std::getenv("QUILLON_BUILD_DIR");
-    if (build != nullptr && *build != '\0') {
-        return std::string(build) + "/bin/catalog-server";
-    }
-    // Benchmarks run from build/bin, beside the server.
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "catalog-server")
-        .string();
+std::filesystem::path CatalogServerProcess::BuildDir() {
+    return FromEnvironment("QUILLON_BUILD_DIR", QUILLON_DEFAULT_BUILD_DIR);
 }
 
-std::string CatalogServerProcess::SamplePath(const std::string& name) {
-    return EnvironmentOr("QUILLON_SOURCE_DIR", QUILLON_DEFAULT_SOURCE_DIR) + "/samples/" + name;
+std::filesystem::path CatalogServerProcess::SourceDir() {
+    return FromEnvironment("QUILLON_SOURCE_DIR", QUILLON_DEFAULT_SOURCE_DIR);
 }
+
+std::filesystem::path CatalogServerProcess::ProgramPath() {
+    return BuildDir() / "bin" / "catalog-server";
+}
+
+std::filesystem::path CatalogServerProcess::SamplePath(const std::string& name) {
+    return SourceDir() / "samples" / name;
+}
+
+CatalogServerProcess::CatalogServerProcess() : directory_(std::make_unique<TempDir>()) {}
 
 std::optional<CatalogServerProcess> CatalogServerProcess::Start(
     const std::vector<std::string>& arguments, std::string& error) {
-    char pattern[] = "/tmp/quillon-catalog-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        error = "cannot make a temporary directory";
-        return std::nullopt;
-    }
     CatalogServerProcess server;
-    server.directory_ = pattern;
-    server.logPath_ = server.directory_ + "/requests.log";
-    const std::string errorPath = server.directory_ + "/stderr.txt";
-
-    std::vector<std::string> argv = {ProgramPath(), "--host", "127.0.0.1",    "--port",
-                                     "0",           "--log",  server.logPath_};
+    const std::string program = ProgramPath().string();
+    const std::string errorPath = (server.directory_->path() / "stderr.txt").string();
+    std::vector<std::string> argv = {
+        program, "--host", "127.0.0.1", "--port", "0", "--log", server.LogPath().string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> raw;
-    for (auto& a : argv) {
+    for (std::string& a : argv) {
         raw.push_back(a.data());
     }
     raw.push_back(nullptr);
 
     int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) {
+    if (::pipe2(out, O_CLOEXEC) != 0) {
         error = "cannot make a pipe";
         return std::nullopt;
     }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        const int err = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (err >= 0) {
-            dup2(err, STDERR_FILENO);
+    server.stdoutFd_ = out[0];
+    {
+        SpawnActions actions;
+        posix_spawn_file_actions_adddup2(actions.get(), out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, errorPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int rc =
+            posix_spawn(&server.pid_, program.c_str(), actions.get(), nullptr, raw.data(), environ);
+        ::close(out[1]);
+        if (rc != 0) {
+            server.pid_ = -1;
+            error = "cannot start " + program;
+            return std::nullopt;
         }
-        execv(raw[0], raw.data());
-        _exit(127);
     }
-    close(out[1]);
-    if (pid < 0) {
-        close(out[0]);
-        error = "cannot start " + argv[0];
-        return std::nullopt;
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (server.stdout_.find('\n') == std::string::npos) {
+        if (!ReadSome(server.stdoutFd_, server.stdout_, deadline)) {
+            server.Stop();
+            error = program + " did not start: " + server.stdout_ + server.Stderr();
+            return std::nullopt;
+        }
     }
-    server.pid_ = pid;
-    const auto line = ReadLine(out[0], std::chrono::seconds(60));
-    close(out[0]);  // the server prints nothing more on standard output
-
+    const std::string line = server.stdout_.substr(0, server.stdout_.find('\n'));
     const std::string prefix = "listening on ";
-    const auto colon = line ? line->rfind(':') : std::string::npos;
-    if (!line || !line->starts_with(prefix) || colon == std::string::npos) {
-        std::ifstream stderrFile(errorPath);
-        std::stringstream text;
-        text << stderrFile.rdbuf();
-        error = argv[0] + " did not start: " + (line ? *line : "no line") + " " + text.str();
+    const std::size_t colon = line.rfind(':');
+    if (!line.starts_with(prefix) || colon == std::string::npos) {
+        error = program + " printed an unexpected first line: " + line;
         return std::nullopt;  // the destructor stops what was started
     }
-    server.host_ = line->substr(prefix.size(), colon - prefix.size());
-    server.port_ = std::atoi(line->c_str() + colon + 1);
+    server.host_ = line.substr(prefix.size(), colon - prefix.size());
+    server.port_ = std::atoi(line.c_str() + colon + 1);
     return server;
 }
 
 CatalogServerProcess::CatalogServerProcess(CatalogServerProcess&& other) noexcept
-    : pid_(other.pid_),
+    : directory_(std::move(other.directory_)),
+      pid_(std::exchange(other.pid_, -1)),
+      stdoutFd_(std::exchange(other.stdoutFd_, -1)),
       host_(std::move(other.host_)),
       port_(other.port_),
-      logPath_(std::move(other.logPath_)),
-      directory_(std::move(other.directory_)) {
-    other.pid_ = -1;
-    other.directory_.clear();
+      stdout_(std::move(other.stdout_)) {}
+
+CatalogServerProcess& CatalogServerProcess::operator=(CatalogServerProcess&& other) noexcept {
+    CatalogServerProcess gone(std::move(other));  // ends what this held, when it goes
+    std::swap(directory_, gone.directory_);
+    std::swap(pid_, gone.pid_);
+    std::swap(stdoutFd_, gone.stdoutFd_);
+    std::swap(host_, gone.host_);
+    std::swap(port_, gone.port_);
+    std::swap(stdout_, gone.stdout_);
+    return *this;
 }
 
 CatalogServerProcess::~CatalogServerProcess() {
+    Stop();
+    if (stdoutFd_ >= 0) {
+        ::close(stdoutFd_);
+    }
+}
+
+int CatalogServerProcess::Stop(std::string* stderrText, int signal) {
+    int code = -1;
     if (pid_ > 0) {
-        kill(pid_, SIGTERM);
+        ::kill(pid_, signal);
         int status = 0;
-        waitpid(pid_, &status, 0);
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        pid_t done = 0;
+        while ((done = ::waitpid(pid_, &status, WNOHANG)) == 0 && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (done == 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+        } else if (WIFEXITED(status)) {
+            code = WEXITSTATUS(status);
+        }
+        pid_ = -1;
+        while (stdoutFd_ >= 0 && ReadSome(stdoutFd_, stdout_, Clock::now())) {
+        }
     }
-    if (!directory_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(directory_, ignored);
+    if (stderrText != nullptr) {
+        *stderrText = Stderr();
     }
+    return code;
+}
+
+bool CatalogServerProcess::Running() const {
+    int status = 0;
+    return pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == 0;
+}
+
+std::string CatalogServerProcess::Stderr() const {
+    return directory_ ? ReadFile(directory_->path() / "stderr.txt") : std::string();
 }
 
 std::string CatalogServerProcess::ServerValue() const {
     return host_ + "," + std::to_string(port_);
 }
 
+std::filesystem::path CatalogServerProcess::LogPath() const {
+    return directory_->path() / "requests.log";
+}
+
 std::vector<LoggedRequest> CatalogServerProcess::Requests() const {
     std::vector<LoggedRequest> requests;
-    std::ifstream log(logPath_);
+    std::istringstream log(ReadFile(LogPath()));
     std::string line;
     while (std::getline(log, line)) {
         // kind <TAB> text <TAB> rows <TAB> ms; other lines are notes
         std::vector<std::string> parts;
-        std::stringstream fields(line);
+        std::istringstream fields(line);
         std::string part;
         while (std::getline(fields, part, '\t')) {
             parts.push_back(part);
@@ -182,12 +234,8 @@ std::vector<LoggedRequest> CatalogServerProcess::Requests() const {
     return requests;
 }
 
-}  // namespace quillon::testing
-
-namespace quillon::testing {
-
 std::vector<std::string> CatalogServerProcess::QueryTexts(std::size_t atLeast) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
     std::vector<std::string> texts;
     for (;;) {
         texts.clear();
@@ -196,7 +244,7 @@ std::vector<std::string> CatalogServerProcess::QueryTexts(std::size_t atLeast) c
                 texts.push_back(request.text);
             }
         }
-        if (texts.size() >= atLeast || std::chrono::steady_clock::now() >= deadline) {
+        if (texts.size() >= atLeast || Clock::now() >= deadline) {
             return texts;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

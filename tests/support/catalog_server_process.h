@@ -1,11 +1,20 @@
 #pragma once
 
+// The one launcher of build/bin/catalog-server for the tests and the benchmarks: a child process
+// on a free loopback port, its standard output and error, its request log, signals and exit code.
+// It links nothing of the program, so the emulator's own tests can use it too.
+
 #include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace quillon::testing {
+
+class TempDir;
 
 // One request as the emulator's log records it.
 struct LoggedRequest {
@@ -14,26 +23,37 @@ struct LoggedRequest {
     long rows = 0;
 };
 
-// Runs build/bin/catalog-server on a free loopback port for the life of this object and stops it
-// (SIGTERM, then wait) when it goes. Every request is logged to a file of its own.
+// Runs catalog-server for the life of this object and stops it (SIGTERM, then the exit) when it
+// goes.
 class CatalogServerProcess {
 public:
-    // Starts the server with these arguments added to --host, --port and --log, and waits for its
-    // "listening on HOST:PORT" line. nullopt, with `error` set, when it does not come up.
+    // Starts the server with --host 127.0.0.1 --port 0 --log FILE followed by `arguments`, and
+    // waits for its "listening on HOST:PORT" line. nullopt, with `error` set (the server's
+    // standard error included), when it does not come up.
     static std::optional<CatalogServerProcess> Start(const std::vector<std::string>& arguments,
                                                      std::string& error);
 
     CatalogServerProcess(CatalogServerProcess&& other) noexcept;
-    CatalogServerProcess& operator=(CatalogServerProcess&&) = delete;
+    CatalogServerProcess& operator=(CatalogServerProcess&& other) noexcept;
     CatalogServerProcess(const CatalogServerProcess&) = delete;
     ~CatalogServerProcess();
 
     const std::string& host() const { return host_; }
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     // "host,port", as a connection string's Server value.
     std::string ServerValue() const;
 
-    // Every request logged so far.
+    // Sends `signal` and waits (up to ten seconds, then SIGKILL) for the exit: its exit code, or
+    // -1 when the process did not exit by itself. Standard error so far goes to *stderrText.
+    int Stop(std::string* stderrText = nullptr, int signal = 15);
+    bool Running() const;
+    // What the server wrote to standard output: the listening line, and the rest after Stop().
+    const std::string& Stdout() const { return stdout_; }
+    std::string Stderr() const;
+
+    // The request log (--log) and every request logged so far.
+    std::filesystem::path LogPath() const;
     std::vector<LoggedRequest> Requests() const;
 
     // The texts of the SQL batches and procedure calls logged so far (logins and the like left
@@ -41,19 +61,22 @@ public:
     // until there are at least `atLeast` of them.
     std::vector<std::string> QueryTexts(std::size_t atLeast = 0) const;
 
-    // The path of build/bin/catalog-server (from QUILLON_BUILD_DIR) and of samples/orders.sql
-    // (from QUILLON_SOURCE_DIR).
-    static std::string ProgramPath();
-    static std::string SamplePath(const std::string& name);
+    // The build and source folders (QUILLON_BUILD_DIR and QUILLON_SOURCE_DIR, which ctest sets;
+    // else those of this build, for runs by hand), build/bin/catalog-server and samples/NAME.
+    static std::filesystem::path BuildDir();
+    static std::filesystem::path SourceDir();
+    static std::filesystem::path ProgramPath();
+    static std::filesystem::path SamplePath(const std::string& name);
 
 private:
-    CatalogServerProcess() = default;
+    CatalogServerProcess();
 
+    std::unique_ptr<TempDir> directory_;  // the log and standard error
     pid_t pid_ = -1;
+    int stdoutFd_ = -1;
     std::string host_;
     int port_ = 0;
-    std::string logPath_;
-    std::string directory_;
+    std::string stdout_;
 };
 
 }  // namespace quillon::testing

@@ -209,7 +209,7 @@ private:
 
     std::optional<GlobalValue> Global(const std::string& name) const {
         auto text = [](const std::string& v, int length) {
-            return GlobalValue{"'" + quillon::DoubleEach(v, '\'') + "'",
+            return GlobalValue{"'" + DoubleEach(v, '\'') + "'",
                                MakeColumn("", ColumnType::NVarChar, length, false)};
         };
         auto number = [](std::int64_t v, ColumnType type) {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/core/unicode.h"
+#include "common/utf.h"
 
 namespace catalog_server {
 namespace {
@@ -37,7 +37,7 @@ std::u32string Decode(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
-        out += quillon::NextUtf8(s, i);
+        out += NextUtf8(s, i);
     }
     return out;
 }
@@ -130,7 +130,7 @@ std::string FoldName(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        quillon::AppendUtf8(out, Lower(quillon::NextUtf8(utf8, i)));
+        AppendUtf8(out, Lower(NextUtf8(utf8, i)));
     }
     return out;
 }
@@ -156,8 +156,8 @@ int CompareNoCase(std::string_view a, std::string_view b) {
         ++j;
     }
     while (i < a.size() && j < b.size()) {
-        const char32_t x = Lower(quillon::NextUtf8(a, i));
-        const char32_t y = Lower(quillon::NextUtf8(b, j));
+        const char32_t x = Lower(NextUtf8(a, i));
+        const char32_t y = Lower(NextUtf8(b, j));
         if (x != y) {
             return x < y ? -1 : 1;
         }
@@ -192,7 +192,7 @@ std::size_t CodePointCount(std::string_view utf8) {
 std::string UpperText(std::string_view utf8) {
     std::string out;
     for (std::size_t i = 0; i < utf8.size();) {
-        quillon::AppendUtf8(out, Upper(quillon::NextUtf8(utf8, i)));
+        AppendUtf8(out, Upper(NextUtf8(utf8, i)));
     }
     return out;
 }
@@ -200,7 +200,7 @@ std::string UpperText(std::string_view utf8) {
 std::string LowerText(std::string_view utf8) {
     std::string out;
     for (std::size_t i = 0; i < utf8.size();) {
-        quillon::AppendUtf8(out, Lower(quillon::NextUtf8(utf8, i)));
+        AppendUtf8(out, Lower(NextUtf8(utf8, i)));
     }
     return out;
 }

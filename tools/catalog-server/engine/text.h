@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/text.h"
+#include "common/ascii.h"
 
 namespace catalog_server {
 
@@ -23,10 +23,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 bool LikeMatch(std::string_view pattern, std::string_view text, char32_t escape = 0);
 
 // Number of code points (what LEN and nvarchar lengths count). A prefix of at most n code points
-// is CutToCharacters, dropping trailing blanks TrimTrailingBlanks, both shared with the program.
+// is CutToCharacters, dropping trailing blanks TrimTrailingBlanks (common/ascii.h).
 std::size_t CodePointCount(std::string_view utf8);
-using quillon::CutToCharacters;
-using quillon::TrimTrailingBlanks;
 
 std::string UpperText(std::string_view utf8);
 std::string LowerText(std::string_view utf8);

@@ -37,11 +37,11 @@ bool IsHandledKeyword(const Token& t) {
 }
 
 std::string Quote(const std::string& name) {
-    return "\"" + quillon::DoubleEach(name, '"') + "\"";
+    return "\"" + DoubleEach(name, '"') + "\"";
 }
 
 std::string StringLiteral(const std::string& value) {
-    return "'" + quillon::DoubleEach(value, '\'') + "'";
+    return "'" + DoubleEach(value, '\'') + "'";
 }
 
 Column MakeColumn(ColumnType type, int length = 0) {
@@ -564,9 +564,8 @@ private:
         if (tok.IsOp("(")) {
             Emit("(", at);
             ++i_;
-            Level inner;
-            inner.clause = level.clause;
-            levels_.push_back(inner);
+            const Clause clause = level.clause;
+            levels_.emplace_back().clause = clause;  // `level` dies with the vector's growth
             return;
         }
         if (tok.IsOp(")")) {

@@ -5,7 +5,7 @@
 #include <exception>
 #include <utility>
 
-#include "platform/core/text.h"
+#include "common/ascii.h"
 #include "tokens.h"
 
 namespace catalog_server::tds {
@@ -18,7 +18,7 @@ constexpr std::uint32_t kTds72 = 0x72090002;
 
 std::string Lower(std::string_view s) {
     std::string out(s);
-    std::ranges::transform(out, out.begin(), quillon::AsciiLower);
+    std::ranges::transform(out, out.begin(), AsciiLower);
     return out;
 }
 
@@ -371,8 +371,7 @@ Reply Conversation::Login(const Message& message) {
     }
     const bool known =
         std::any_of(config_.logins.begin(), config_.logins.end(), [&](const LoginCredentials& c) {
-            return quillon::EqualsIgnoringCase(c.user, login->userName) &&
-                   c.password == login->password;
+            return EqualsIgnoringCase(c.user, login->userName) && c.password == login->password;
         });
     if (!known) {
         return LoginFailure({loginFailed}, what);
@@ -384,7 +383,7 @@ Reply Conversation::Login(const Message& message) {
         database = databases.empty() ? std::string() : databases.front();
     } else {
         for (const std::string& name : databases) {
-            if (quillon::EqualsIgnoringCase(name, login->database)) {
+            if (EqualsIgnoringCase(name, login->database)) {
                 database = name;
             }
         }
@@ -550,7 +549,7 @@ void Conversation::RpcRunner::ExecuteSql(const RpcCall& call, Outcome& out, std:
     what += ": " + *statement;
     std::string declaration;
     std::size_t firstValue = 1;
-    if (p.size() > 1 && (p[1].name.empty() || quillon::EqualsIgnoringCase(p[1].name, "@params"))) {
+    if (p.size() > 1 && (p[1].name.empty() || EqualsIgnoringCase(p[1].name, "@params"))) {
         if (const std::string* text = TextValue(p[1])) {
             declaration = *text;
         }
@@ -656,8 +655,7 @@ void Conversation::RpcRunner::Procedure(const RpcCall& call, const std::string& 
         }
     }
     const std::string current = c_.session_->CurrentDatabase();
-    const bool switchDatabase =
-        !ref.database.empty() && !quillon::EqualsIgnoringCase(ref.database, current);
+    const bool switchDatabase = !ref.database.empty() && !EqualsIgnoringCase(ref.database, current);
     if (switchDatabase && !c_.session_->UseDatabase(ref.database)) {
         Fail(out, MakeError(911, 16, 1,
                             "Database '" + ref.database +

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-#include "platform/core/text.h"
+#include "common/ascii.h"
 
 namespace catalog_server {
 namespace {
@@ -116,7 +116,7 @@ std::variant<ServerOptions, std::string> ParseOptions(const std::vector<std::str
         for (std::size_t j = 0; j < i; ++j) {
             const std::string& a = options.databases[i].database;
             const std::string& b = options.databases[j].database;
-            if (quillon::EqualsIgnoringCase(a, b)) {
+            if (EqualsIgnoringCase(a, b)) {
                 return "database " + a + " is named twice";
             }
         }

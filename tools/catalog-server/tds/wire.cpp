@@ -2,14 +2,9 @@
 
 #include <array>
 
-#include "platform/core/unicode.h"
+#include "common/utf.h"
 
 namespace catalog_server::tds {
-
-using quillon::AppendUtf8;
-using quillon::kReplacementCharacter;
-using quillon::NextUtf8;
-using quillon::Utf16Units;
 
 void ByteWriter::U16LE(std::uint16_t v) {
     out_.push_back(static_cast<std::uint8_t>(v));
@@ -41,7 +36,7 @@ std::size_t ByteWriter::Utf16(std::string_view utf8, std::size_t maxUnits) {
         if (units + Utf16Units(cp) > maxUnits) {
             break;
         }
-        quillon::EncodeUtf16(cp, [this](char16_t unit) { U16LE(unit); });
+        EncodeUtf16(cp, [this](char16_t unit) { U16LE(unit); });
         units += Utf16Units(cp);
     }
     return units;
@@ -118,7 +113,7 @@ std::string ByteReader::UsVarChar() {
 }
 
 std::string Utf16LeToUtf8(ByteView bytes) {
-    std::string out = quillon::DecodeUtf16(bytes.size() / 2, [&](std::size_t i) {
+    std::string out = DecodeUtf16(bytes.size() / 2, [&](std::size_t i) {
         return static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
     });
     if (bytes.size() % 2 != 0) {
