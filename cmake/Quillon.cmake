@@ -11,6 +11,12 @@ function(quillon_add_subdirectories dir)
     endforeach()
 endfunction()
 
+# GoogleTest's closing summary when every test that ran was skipped and none failed (the failed
+# list would follow the skipped one). CTest reports a test whose output matches as skipped, even
+# with a non-zero exit code, so a bare "[  SKIPPED ]" could hide a failure.
+set(QUILLON_GTEST_SKIPPED_REGEX
+    "\\[  PASSED  \\] 0 tests\\.\n(\\[  SKIPPED \\] [^\n]*\n)+([^[]|$)")
+
 # quillon_add_gtest(NAME SOURCES ... LIBS ... [LABELS ...] [ENVIRONMENT ...] [WHOLE] [TIMEOUT s])
 # Builds a GoogleTest executable into build/tests. Each test case becomes one CTest test, unless
 # WHOLE is given: then the executable is one CTest test (for suites that share an expensive peer).
@@ -25,7 +31,8 @@ function(quillon_add_gtest name)
     set(env QUILLON_BUILD_DIR=${CMAKE_BINARY_DIR} QUILLON_SOURCE_DIR=${CMAKE_SOURCE_DIR} ${T_ENVIRONMENT})
     if(T_WHOLE)
         add_test(NAME ${name} COMMAND ${name})
-        set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+        set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}"
+                             SKIP_REGULAR_EXPRESSION "${QUILLON_GTEST_SKIPPED_REGEX}")
         if(T_LABELS)
             set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
         endif()
@@ -38,7 +45,9 @@ function(quillon_add_gtest name)
         set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
         file(WRITE ${properties_file}
              "foreach(test IN LISTS ${name}_TESTS)\n"
-             "    set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT \"${env}\")\n")
+             "    set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT \"${env}\")\n"
+             "    set_tests_properties(\"\${test}\" PROPERTIES SKIP_REGULAR_EXPRESSION\n"
+             "                         [=[${QUILLON_GTEST_SKIPPED_REGEX}]=])\n")
         if(T_LABELS)
             file(APPEND ${properties_file}
                  "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${T_LABELS}\")\n")

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <functional>
+
 #include "platform/window/choosers.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog_units.h"
@@ -47,52 +49,87 @@ TEST(Colours, NumbersAreBlueGreenRed) {
     EXPECT_EQ(NumberFromColour(QColor()), kNoColour);
 }
 
-// Answers the next modal dialog once it is up.
-template <class Dialog, class F>
-void WhenShown(F answer) {
-    QTimer::singleShot(0, [answer] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        answer(dialog);
-    });
-}
+// Answers the next modal dialog once it is up and remembers that it did. Tests check what the
+// answer recorded after the dialog has closed, so a dialog that never shows fails them.
+template <class Dialog>
+class WhenShown {
+public:
+    explicit WhenShown(std::function<void(Dialog*)> answer) {
+        QTimer::singleShot(0, &context_, [this, answer = std::move(answer)] {
+            if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+                shown_ = true;
+                answer(dialog);
+            }
+        });
+    }
+
+    bool Shown() const { return shown_; }
+
+private:
+    QObject context_;  // an answer still pending dies with the test that set it up
+    bool shown_ = false;
+};
 
 TEST(QtChoosers, ConfirmedGivesTheChoiceCancelledGivesNothing) {
     QtChoosers choosers;
-    WhenShown<QColorDialog>([](QColorDialog* d) {
-        EXPECT_EQ(d->windowTitle(), "");
-        EXPECT_EQ(d->currentColor(), QColor(0xF4, 0xF4, 0xFF));
-        d->setCurrentColor(QColor(1, 2, 3));
-        d->accept();
-    });
-    EXPECT_EQ(choosers.ChooseColour(nullptr, 0xFFF4F4), 0x030201);
-
-    WhenShown<QColorDialog>([](QColorDialog* d) { d->reject(); });
-    EXPECT_FALSE(choosers.ChooseColour(nullptr, kNoColour).has_value());
-
-    WhenShown<QFontDialog>([](QFontDialog* d) {
-        EXPECT_EQ(d->currentFont().pointSize(), 11);
-        d->accept();
-    });
-    const auto font = choosers.ChooseFont(nullptr, {"Sans Serif", 11});
-    ASSERT_TRUE(font.has_value());
-    EXPECT_EQ(font->points, 11);
-    EXPECT_FALSE(font->face.empty());
-
-    WhenShown<QFontDialog>([](QFontDialog* d) { d->reject(); });
-    EXPECT_FALSE(choosers.ChooseFont(nullptr, {"Sans Serif", 11}).has_value());
+    QString colourTitle = "not seen";
+    QColor startColour;
+    {
+        WhenShown<QColorDialog> confirm([&](QColorDialog* d) {
+            colourTitle = d->windowTitle();
+            startColour = d->currentColor();
+            d->setCurrentColor(QColor(1, 2, 3));
+            d->accept();
+        });
+        EXPECT_EQ(choosers.ChooseColour(nullptr, 0xFFF4F4), 0x030201);
+        ASSERT_TRUE(confirm.Shown()) << "no colour dialog was shown";
+        EXPECT_EQ(colourTitle, "");
+        EXPECT_EQ(startColour, QColor(0xF4, 0xF4, 0xFF));
+    }
+    {
+        WhenShown<QColorDialog> cancel([](QColorDialog* d) { d->reject(); });
+        EXPECT_FALSE(choosers.ChooseColour(nullptr, kNoColour).has_value());
+        EXPECT_TRUE(cancel.Shown()) << "no colour dialog was shown";
+    }
+    {
+        int startPoints = 0;
+        WhenShown<QFontDialog> confirm([&](QFontDialog* d) {
+            startPoints = d->currentFont().pointSize();
+            d->accept();
+        });
+        const auto font = choosers.ChooseFont(nullptr, {"Sans Serif", 11});
+        ASSERT_TRUE(confirm.Shown()) << "no font dialog was shown";
+        EXPECT_EQ(startPoints, 11);
+        ASSERT_TRUE(font.has_value());
+        EXPECT_EQ(font->points, 11);
+        EXPECT_FALSE(font->face.empty());
+    }
+    {
+        WhenShown<QFontDialog> cancel([](QFontDialog* d) { d->reject(); });
+        EXPECT_FALSE(choosers.ChooseFont(nullptr, {"Sans Serif", 11}).has_value());
+        EXPECT_TRUE(cancel.Shown()) << "no font dialog was shown";
+    }
 }
 
 TEST(QtMessageBox, ShowsCaptionTextAndTheStopIcon) {
     QtMessageBox box;
-    WhenShown<QMessageBox>([](QMessageBox* b) {
-        EXPECT_EQ(b->windowTitle(), "Connect");
-        EXPECT_EQ(b->text(), "Can not connect to server !!!");
-        EXPECT_EQ(b->icon(), QMessageBox::Critical);
-        EXPECT_EQ(b->textFormat(), Qt::PlainText);
+    QString caption = "not seen";
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextFormat format = Qt::AutoText;
+    WhenShown<QMessageBox> answer([&](QMessageBox* b) {
+        caption = b->windowTitle();
+        text = b->text();
+        icon = b->icon();
+        format = b->textFormat();
         b->accept();
     });
     box.Show("Connect", "Can not connect to server !!!");
+    ASSERT_TRUE(answer.Shown()) << "no message box was shown";
+    EXPECT_EQ(caption, "Connect");
+    EXPECT_EQ(text, "Can not connect to server !!!");
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(format, Qt::PlainText);
 }
 
 TEST(WaitCursor, ShownWhileItLivesAndNested) {
