@@ -6,7 +6,11 @@
 
 #include "app/command_line.h"
 #include "app/startup.h"
+#include "db/logon_window.h"
+#include "dialogs/logon_dialog.h"
 #include "platform/desktop/desktop_session.h"
+#include "platform/odbc/odbc_client.h"
+#include "platform/window/help.h"
 #include "platform/window/qt_message_box.h"
 #include "quillon/version.h"
 
@@ -34,10 +38,25 @@ int main(int argc, char** argv) {
     };
     const auto program = quillon::app::StartProgram(commandLine, environment, errorReporter);
 
-    // Until the main window exists, a plain window stands in for it; it applies the
-    // preferences the way the main window will.
-    program->globals.GLO_PREFER =
-        quillon::settings::LoadPreferences(program->settings, program->globals.GLO_REGISTRYKEY);
+    // The main window loads the preferences, then asks for the logon; without a proved logon
+    // the program ends before any other window opens.
+    auto& globals = program->globals;
+    globals.GLO_PREFER =
+        quillon::settings::LoadPreferences(program->settings, globals.GLO_REGISTRYKEY);
+    quillon::platform::odbc::OdbcClient client;
+    quillon::platform::window::HelpFile help(environment.programFolder /
+                                             quillon::platform::window::kHelpFileName);
+    quillon::dialogs::DialogServices dialogServices{program->ini, help,
+                                                    globals.negativePositionsAllowed};
+    quillon::db::LogonWindowLogic logon(program->settings, globals.GLO_REGISTRYKEY,
+                                        globals.GLO_CONNECTIONSTRING,
+                                        program->dataFiles.DBConnections, errorReporter, client);
+    if (quillon::dialogs::LogonWindow(logon, program->dataFiles.DBConnections, dialogServices,
+                                      globals.GLO_PREFER.FONTNAME) == 0) {
+        return 0;
+    }
+
+    // Until the main window exists, a plain window stands in for it.
     QLabel placeholder(QStringLiteral("Quillon %1").arg(QString::fromLatin1(quillon::kVersion)));
     placeholder.setWindowTitle(QStringLiteral("Quillon"));
     placeholder.setMinimumSize(240, 120);

@@ -1,0 +1,296 @@
+#include "platform/window/form.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPixmap>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTreeView>
+#include <functional>
+
+#include "platform/window/choosers.h"
+#include "platform/window/control_events.h"
+#include "platform/window/key_codes.h"
+
+namespace quillon::platform::window {
+namespace {
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A Region: invisible, and a left click on it is the control's Accepted event.
+class ClickRegion final : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void()> onClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+            onClick) {
+            onClick();
+        }
+    }
+};
+
+}  // namespace
+
+QFont ControlFont(std::string_view face, int points) {
+    QString family = ToQString(face).trimmed();
+    // fontconfig answers any family name with its best match, which for an unknown Windows face
+    // can be a bitmap font; a face that is not installed takes the desktop's sans face instead.
+    if (family.isEmpty() || !QFontDatabase::families().contains(family, Qt::CaseInsensitive)) {
+        family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    }
+    QFont font(family);
+    font.setPointSize(points > 0 ? points : 8);
+    font.setStyleHint(QFont::SansSerif, QFont::PreferOutline);
+    return font;
+}
+
+Form::Form(QWidget& window, std::vector<Control> table, QSize designSize)
+    : QObject(&window), window_(window), designSize_(designSize), units_(window.font()) {
+    controls_.reserve(table.size());
+    QWidget* previous = nullptr;
+    for (const Control& spec : table) {
+        QWidget* widget = Make(spec);
+        widget->setObjectName(ToQString(spec.label));
+        if (!spec.tip.empty()) {
+            widget->setToolTip(ToQString(spec.tip));
+        }
+        if (widget->focusPolicy() != Qt::NoFocus) {
+            if (previous != nullptr) {
+                QWidget::setTabOrder(previous, widget);
+            }
+            previous = widget;
+        }
+        controls_.push_back({spec, widget});
+    }
+    window_.installEventFilter(this);
+    Layout();
+}
+
+QWidget* Form::Make(const Control& spec) {
+    const QString text = ToQString(spec.text);
+    switch (spec.kind) {
+        case ControlKind::Image: {
+            auto* label = new QLabel(&window_);
+            label->setPixmap(QPixmap(text));
+            label->setScaledContents(true);
+            return label;
+        }
+        case ControlKind::Text:
+            return new QLabel(text, &window_);
+        case ControlKind::Entry:
+        case ControlKind::PasswordEntry: {
+            auto* entry = new QLineEdit(&window_);
+            if (spec.maxLength > 0) {
+                entry->setMaxLength(spec.maxLength);
+            }
+            if (spec.kind == ControlKind::PasswordEntry) {
+                entry->setEchoMode(QLineEdit::Password);
+            }
+            if (auto* const* variable = std::get_if<std::string*>(&spec.bound)) {
+                std::string* target = *variable;
+                connect(entry, &QLineEdit::textEdited, this,
+                        [target](const QString& now) { *target = now.toStdString(); });
+            }
+            return entry;
+        }
+        case ControlKind::CheckBox: {
+            auto* box = new QCheckBox(text, &window_);
+            auto* const* variable = std::get_if<std::uint8_t*>(&spec.bound);
+            std::uint8_t* target = variable != nullptr ? *variable : nullptr;
+            connect(box, &QCheckBox::clicked, this, [this, box, target](bool checked) {
+                if (target != nullptr) {
+                    *target = checked ? 1 : 0;
+                }
+                Accept(box);
+            });
+            return box;
+        }
+        case ControlKind::Button:
+        case ControlKind::IconButton: {
+            auto* button = new QPushButton(&window_);
+            if (spec.kind == ControlKind::IconButton) {
+                button->setIcon(QIcon(text));
+                button->setFlat(true);
+            } else {
+                button->setText(text);
+            }
+            button->setAutoDefault(false);
+            connect(button, &QPushButton::clicked, this, [this, button] { Accept(button); });
+            if (const auto sequence = KeySequenceOf(spec.key)) {
+                auto* shortcut = new QShortcut(*sequence, &window_);
+                connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
+            }
+            return button;
+        }
+        case ControlKind::Separator: {
+            auto* line = new QFrame(&window_);
+            line->setFrameShape(QFrame::HLine);
+            line->setFrameShadow(QFrame::Sunken);
+            return line;
+        }
+        case ControlKind::Band: {
+            auto* band = new QFrame(&window_);
+            band->setAutoFillBackground(true);
+            band->setBackgroundRole(QPalette::Base);
+            band->setFrameShape(QFrame::NoFrame);
+            return band;
+        }
+        case ControlKind::Group:
+            return new QGroupBox(text, &window_);
+        case ControlKind::Region: {
+            auto* region = new ClickRegion(&window_);
+            region->onClick = [this, region] { Accept(region); };
+            return region;
+        }
+        case ControlKind::ColourBox: {
+            auto* box = new QFrame(&window_);
+            box->setFrameShape(QFrame::Box);
+            box->setAttribute(Qt::WA_TransparentForMouseEvents);
+            return box;
+        }
+        case ControlKind::List: {
+            auto* list = new QTreeView(&window_);
+            list->setRootIsDecorated(false);
+            list->setItemsExpandable(false);
+            list->setUniformRowHeights(true);
+            list->setAllColumnsShowFocus(true);
+            list->header()->hide();
+            return list;
+        }
+    }
+    return new QWidget(&window_);
+}
+
+QWidget* Form::FindWidget(std::string_view label) const {
+    for (const Built& built : controls_) {
+        if (built.spec.label == label) {
+            return built.widget.data();
+        }
+    }
+    return nullptr;
+}
+
+void Form::Accept(QWidget* control) {
+    ControlEvents::For(&window_)->Raise(control, ControlEvent::Accepted);
+}
+
+void Form::SetFont(std::string_view face, int points) {
+    const QFont font = ControlFont(face, points);
+    window_.setFont(font);
+    for (const Built& built : controls_) {
+        if (!built.widget.isNull()) {
+            built.widget->setFont(font);
+        }
+    }
+    units_ = DialogUnits(font);
+    Layout();
+}
+
+void Form::Display() {
+    for (const Built& built : controls_) {
+        QWidget* widget = built.widget.data();
+        if (widget == nullptr) {
+            continue;
+        }
+        if (auto* const* text = std::get_if<std::string*>(&built.spec.bound)) {
+            const QString value = QString::fromStdString(**text);
+            if (auto* entry = qobject_cast<QLineEdit*>(widget)) {
+                if (entry->text() != value) {
+                    entry->setText(value);
+                }
+            } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+                label->setText(value);
+            }
+        } else if (auto* const* flag = std::get_if<std::uint8_t*>(&built.spec.bound)) {
+            if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+                box->setChecked(**flag == 1);
+            }
+        }
+    }
+}
+
+QSize Form::DesignedPixels() const {
+    return units_.ToPixels(designSize_);
+}
+
+QRect Form::DesignedRect(const Control& spec) const {
+    const int width = spec.w == kFullWidth ? designSize_.width() : spec.w;
+    return units_.ToPixels(QRect(spec.x, spec.y, width, spec.h));
+}
+
+void Form::Layout() {
+    const QSize designed = DesignedPixels();
+    const QSize now = window_.size().isValid() && window_.isVisible() ? window_.size() : designed;
+    const int growX = now.width() - designed.width();
+    const int growY = now.height() - designed.height();
+    for (const Built& built : controls_) {
+        QWidget* widget = built.widget.data();
+        if (widget == nullptr) {
+            continue;
+        }
+        QRect rect = DesignedRect(built.spec);
+        const QSize natural = widget->sizeHint();
+        if (built.spec.w == 0) {
+            rect.setWidth(natural.width());
+        }
+        if (built.spec.h == 0) {
+            rect.setHeight(natural.height());
+        }
+        const unsigned anchors = built.spec.anchors;
+        if ((anchors & kAnchorRight) != 0) {
+            if ((anchors & kAnchorLeft) != 0) {
+                rect.setWidth(std::max(0, rect.width() + growX));
+            } else {
+                rect.moveLeft(rect.left() + growX);
+            }
+        }
+        if ((anchors & kAnchorBottom) != 0) {
+            if ((anchors & kAnchorTop) != 0) {
+                rect.setHeight(std::max(0, rect.height() + growY));
+            } else {
+                rect.moveTop(rect.top() + growY);
+            }
+        }
+        widget->setGeometry(rect);
+    }
+}
+
+void Form::SetBoxColour(std::string_view label, std::int32_t bgr) {
+    auto* box = Find<QFrame>(label);
+    if (box == nullptr) {
+        return;
+    }
+    box->setAutoFillBackground(bgr != kNoColour);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Window, bgr != kNoColour
+                                           ? ColourFromNumber(bgr)
+                                           : window_.palette().color(QPalette::Window));
+    box->setPalette(palette);
+    box->setProperty("fillColour", bgr);
+    box->update();
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &window_ && event->type() == QEvent::Resize) {
+        Layout();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace quillon::platform::window
