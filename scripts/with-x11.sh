@@ -69,6 +69,36 @@ for _ in $(seq 1 200); do
     sleep 0.05
 done
 
+# Announced is not yet ready: openbox can leave a window mapped while it is still starting up
+# unmanaged, and never shown. It is ready once it manages a window mapped now; a probe window it
+# has not managed after a while is mapped anew.
+clients() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q '# 0x'; }
+wm_ready=""
+for _ in $(seq 1 10); do
+    xmessage -name quillon-wm-probe probe >/dev/null 2>&1 &
+    probe_pid=$!
+    for _ in $(seq 1 40); do
+        if clients; then
+            wm_ready=1
+            break
+        fi
+        sleep 0.05
+    done
+    kill "$probe_pid" 2>/dev/null
+    wait "$probe_pid" 2>/dev/null
+    [ -z "$wm_ready" ] || break
+done
+if [ -z "$wm_ready" ]; then
+    echo "with-x11: openbox manages no windows" >&2
+    cat "$work/openbox.log" >&2
+    exit 1
+fi
+# The command starts on an empty desktop.
+for _ in $(seq 1 200); do
+    clients || break
+    sleep 0.05
+done
+
 # Stops both servers even if this script is killed without a chance to clean up.
 parent=$$
 (

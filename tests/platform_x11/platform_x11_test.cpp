@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -76,12 +77,38 @@ protected:
         window_.setWindowTitle(QStringLiteral("quillon x11 test window"));
         window_.resize(320, 200);
         window_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(
+            &window_, static_cast<int>(testing::kStateDeadline.count())));
         ours_ = static_cast<WindowId>(window_.winId());
     }
 
     platform::desktop::DesktopServices& Services() { return session_->Services(); }
     WindowId Foreground() { return Services().ForegroundWindow(); }
+    // The window manager has made `window` the foreground window and the X server has given it
+    // the keyboard focus: keys made from now on reach it.
+    bool HasTheKeyboard(WindowId window) {
+        return Foreground() == window && Services().BelongsTo(Services().FocusWindow(), window);
+    }
+    // Who has the foreground and the focus, for failure messages.
+    std::string Keyboard() {
+        return "foreground " + std::to_string(Foreground()) + ", focus " +
+               std::to_string(Services().FocusWindow()) + ", ours " + std::to_string(ours_) +
+               (QApplication::activeWindow() == &window_ ? " (active)" : "");
+    }
+    // The window manager has minimised `window`: hidden and no longer mapped.
+    bool IsMinimised(WindowId window) {
+        const std::vector<std::uint32_t> states =
+            x_.ListProperty(window, x_.atom(platform::x11::Atom::NetWmState), XCB_ATOM_ATOM);
+        return std::find(states.begin(), states.end(),
+                         x_.atom(platform::x11::Atom::NetWmStateHidden)) != states.end() &&
+               !IsViewable(window);
+    }
+    bool IsViewable(WindowId window) {
+        xcb_connection_t* c = x_.get();
+        XcbPtr<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
     xcb_keycode_t KeycodeOf(xcb_keysym_t keysym) {
         KeyboardMap keyboard(x_);
         const std::vector<xcb_keycode_t> keycodes = keyboard.KeycodesFor(keysym);
@@ -322,11 +349,17 @@ TEST_F(X11Desktop, ForegroundFollowsTheUserAndIsHandedBackAndForth) {
     EXPECT_TRUE(Services().BelongsTo(Services().FocusWindow(), editor.Window()));
     EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == nullptr; }));
 
-    // A minimised window is restored by the window manager and comes forward as well.
+    // A minimised window is restored by the window manager and comes forward as well. Minimising
+    // is over once the window manager has handed the focus on to the window that had it before.
     ASSERT_TRUE(RunTool("xdotool", {"windowminimize", QString::number(editor.Window())}));
-    ASSERT_TRUE(WaitUntil([&] { return Foreground() != editor.Window(); }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return IsMinimised(editor.Window()) && HasTheKeyboard(ours_) &&
+               QApplication::activeWindow() == &window_;
+    })) << Keyboard();
     EXPECT_TRUE(Services().SetForegroundWindow(editor.Window()));
-    EXPECT_TRUE(WaitUntil([&] { return Foreground() == editor.Window(); }));
+    EXPECT_TRUE(WaitUntil([&] { return HasTheKeyboard(editor.Window()); }))
+        << Keyboard() << ", editor " << editor.Window();
+    EXPECT_TRUE(IsViewable(editor.Window()));
 
     EXPECT_FALSE(Services().SetForegroundWindow(0));
 }
@@ -386,11 +419,19 @@ TEST_P(X11Paste, TextArrivesAtTheEditorsCaret) {
 
     // The user is in our window and chooses a name.
     ASSERT_TRUE(Services().SetForegroundWindow(ours_));
-    ASSERT_TRUE(WaitUntil([&] { return Foreground() == ours_; }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return HasTheKeyboard(ours_) && QApplication::activeWindow() == &window_; }));
     platform::desktop::ClipboardPaster& paster = session_->Paster();
     const QString text = QString::fromUtf8(c.text);
     ASSERT_TRUE(paster.SetClipboardText(c.text));
     EXPECT_TRUE(Services().SetForegroundWindow(editor.Window()));
+    // The server sends the keys to whichever window has the focus when it makes them, so they
+    // wait until the window manager has finished handing the editor the focus and we have seen
+    // ourselves lose it.
+    ASSERT_TRUE(WaitUntil([&] {
+        return HasTheKeyboard(editor.Window()) && QApplication::activeWindow() == nullptr;
+    })) << Keyboard()
+        << ", editor " << editor.Window();
     ASSERT_TRUE(paster.SendPasteKeys());
 
     // The editor asks us for the clipboard while the event loop runs.

@@ -1,7 +1,11 @@
 #include "x11_test_support.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
-#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace quillon::testing {
 namespace {
@@ -23,15 +27,29 @@ std::string WindowTitle(const platform::x11::XcbConnection& connection, xcb_wind
 }  // namespace
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    return QTest::qWaitFor(done, static_cast<int>(limit.count()));
+    // Unlike QTest::qWaitFor, the loop here may block: the desktop session handles the events
+    // that a round trip (as `done` makes them) has read into xcb's queue only when the event loop
+    // is about to block, and until then it would see a stale foreground window.
+    const QDeadlineTimer deadline(limit);
+    while (!done()) {
+        const qint64 remaining = deadline.remainingTime();
+        if (remaining <= 0) {
+            return false;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(std::min<qint64>(remaining, 10)), &loop,
+                           &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
 }
 
 bool RunTool(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(program, arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
+    return process.waitForFinished(static_cast<int>(kStateDeadline.count())) &&
+           process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 WindowId FindClientWindow(const platform::x11::XcbConnection& connection,
@@ -52,7 +70,7 @@ TkEditor::TkEditor(const platform::x11::XcbConnection& connection, const QString
     process_.start(QStringLiteral("wish"),
                    {QStringLiteral(QUILLON_TK_EDITOR_SCRIPT),
                     dir_.filePath(QStringLiteral("editor.txt")), kEditorTitle, text, caret});
-    if (!process_.waitForStarted(5000)) {
+    if (!process_.waitForStarted(static_cast<int>(kStateDeadline.count()))) {
         return;
     }
     const std::string title = kEditorTitle.toStdString();

@@ -16,8 +16,13 @@ namespace quillon::testing {
 
 using namespace std::chrono_literals;
 
+// How long a test waits for a state of the X server, the window manager or a peer before it
+// fails. Only a bound: waits end as soon as the state holds, and on a loaded machine with many
+// X servers running in parallel they can take seconds.
+constexpr std::chrono::milliseconds kStateDeadline = 15s;
+
 // Runs the event loop until `done` holds or the time is up; true when it held.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s);
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kStateDeadline);
 
 // Runs a command line tool to its end (xdotool, setxkbmap); true when it exited with 0.
 bool RunTool(const QString& program, const QStringList& arguments);
