@@ -24,12 +24,15 @@ bool QtPlacedWindow::IsResizable() const {
     return window_ && window_->minimumSize() != window_->maximumSize();
 }
 
+// Positions are those of the client area: the window manager's frame is not known before the
+// window is shown, and a frame position saved from a shown window would be restored as the client
+// position, moving the window by its caption's height at every opening.
 int QtPlacedWindow::X() const {
-    return window_ ? UnitsOf(*window_).FromPixelsX(window_->pos().x()) : 0;
+    return window_ ? UnitsOf(*window_).FromPixelsX(window_->geometry().x()) : 0;
 }
 
 int QtPlacedWindow::Y() const {
-    return window_ ? UnitsOf(*window_).FromPixelsY(window_->pos().y()) : 0;
+    return window_ ? UnitsOf(*window_).FromPixelsY(window_->geometry().y()) : 0;
 }
 
 int QtPlacedWindow::Width() const {
@@ -42,13 +45,17 @@ int QtPlacedWindow::Height() const {
 
 void QtPlacedWindow::SetX(int x) {
     if (window_) {
-        window_->move(UnitsOf(*window_).ToPixelsX(x), window_->pos().y());
+        QRect client = window_->geometry();
+        client.moveLeft(UnitsOf(*window_).ToPixelsX(x));
+        window_->setGeometry(client);
     }
 }
 
 void QtPlacedWindow::SetY(int y) {
     if (window_) {
-        window_->move(window_->pos().x(), UnitsOf(*window_).ToPixelsY(y));
+        QRect client = window_->geometry();
+        client.moveTop(UnitsOf(*window_).ToPixelsY(y));
+        window_->setGeometry(client);
     }
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+#include "platform/window/help.h"
+
+namespace quillon::testing {
+
+// Notes each request for the help's contents and the window it came from.
+class FakeHelp final : public platform::window::Help {
+public:
+    void ShowContents(QWidget* owner) override { owners.push_back(owner); }
+    std::vector<QWidget*> owners;
+};
+
+}  // namespace quillon::testing
