@@ -248,6 +248,36 @@ TEST_F(LogonServerGuiTest, TheRightPasswordReturnsOneAndSavesTheConnectionButNot
     EXPECT_EQ(saved[0].PWD, "d;e}mo");
 }
 
+TEST_F(LogonServerGuiTest, ABrokenSavedConnectionsFileIsToldOnceAndTheLogonStillWorks) {
+    const auto path = dir_.path() / std::string(settings::kConnectionsFileName);
+    { std::ofstream(path) << "not a database, only text"; }
+    std::vector<std::string> rows{"x"};
+    bool buttonsEnabled = true;
+    const auto ran = WhenModal([&](QWidget* window) {
+        WhenModal(
+            [&](QWidget* saved) {
+                rows = ListRows(saved);
+                buttonsEnabled = Find(saved, "?SELECT")->isEnabled() ||
+                                 Find(saved, "?BUTTONDELETE")->isEnabled();
+                saved->close();
+            },
+            window);
+        Click(window, "?BUTTONCONNECTIONS");
+        TypeLogon(window, "d;e}mo");
+        Click(window, "?LOGON:SAVECONNECTION");
+        Click(window, "?BUTTONOK");
+    });
+    EXPECT_EQ(RunLogon(), 1);
+    ASSERT_TRUE(*ran);
+    EXPECT_TRUE(rows.empty());
+    EXPECT_FALSE(buttonsEnabled);
+    ASSERT_EQ(reporter_.messages.size(), 1u);
+    EXPECT_EQ(reporter_.messages[0].caption, "File error");
+    EXPECT_NE(reporter_.messages[0].text.find("conns.db"), std::string::npos);
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a database, only text");
+}
+
 TEST_F(LogonGuiTest, PickingATrustedSavedConnectionDisablesTheCredentialsAtOnce) {
     SaveConnection("SRV1", "", 1, "");
     std::vector<bool> enabled;

@@ -102,9 +102,15 @@ bool KeyedStore::Open() {
         if (!existed) {
             std::filesystem::remove(path_, ignored);  // do not leave an empty file behind
         }
-        reporter_.Show("File error", StoreErrorText(path_.filename().string(), lastError_));
+        // The same failure again (the connect window, then its saved connections window) is
+        // told once; a different one, or one after a successful open, is told again.
+        if (lastError_ != reportedOpenError_) {
+            reporter_.Show("File error", StoreErrorText(path_.filename().string(), lastError_));
+            reportedOpenError_ = lastError_;
+        }
         return false;
     }
+    reportedOpenError_.clear();
     sqlite3_busy_timeout(raw, 2000);  // a second copy of the program may hold a lock briefly
     connection_ = std::move(connection);
     openCount_ = 1;

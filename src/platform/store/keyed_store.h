@@ -91,6 +91,7 @@ private:
     std::unique_ptr<Connection> connection_;
     int openCount_ = 0;
     std::string lastError_;
+    std::string reportedOpenError_;  // the open failure told last; empty after an open
 };
 
 }  // namespace quillon::platform::store
