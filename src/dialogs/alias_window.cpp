@@ -14,14 +14,18 @@ AliasWindowLogic::~AliasWindowLogic() {
     }
 }
 
+bool FetchAlias(settings::TablesAliasesFile& aliases, const AliasedTable& table) {
+    aliases.ClearKey(settings::AliasKey::KeyFind);
+    auto& record = aliases.buffer;
+    record.OBJECTID = table.objectId;
+    record.CATALOG = table.catalog;
+    record.SCHEMA = table.schema;
+    record.TABLENAME = AliasTableName(table.name);
+    return aliases.Fetch(settings::AliasKey::KeyFind);
+}
+
 bool AliasWindowLogic::FetchTable() {
-    aliases_.ClearKey(settings::AliasKey::KeyFind);
-    auto& record = aliases_.buffer;
-    record.OBJECTID = table_.objectId;
-    record.CATALOG = table_.catalog;
-    record.SCHEMA = table_.schema;
-    record.TABLENAME = AliasTableName(table_.name);
-    return aliases_.Fetch(settings::AliasKey::KeyFind);
+    return FetchAlias(aliases_, table_);
 }
 
 void AliasWindowLogic::Open() {

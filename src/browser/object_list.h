@@ -1,0 +1,68 @@
+#pragma once
+
+// The upper list of the main window: the tables and views, or the stored procedures, of the open
+// database, with the aliases of the aliases file in the tables' row texts.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "db/connection_context.h"
+#include "db/engine_yield.h"
+#include "dialogs/alias_window.h"
+#include "platform/core/queue.h"
+#include "settings/data_files.h"
+
+namespace quillon::browser {
+
+// LOC:OBJECTTYPE, the kind of objects listed.
+inline constexpr std::uint8_t kTablesAndViews = 1;
+inline constexpr std::uint8_t kProcedures = 3;
+
+// Icon numbers of ?LIST_OBJECTS.
+inline constexpr std::uint8_t kTableIcon = 1;
+inline constexpr std::uint8_t kViewIcon = 2;
+inline constexpr std::uint8_t kProcedureIcon = 3;
+
+// One row of ?LIST_OBJECTS, a record of the OBJECTS queue. Texts of 255 characters, PROC_DEF of
+// 4096.
+struct ObjectRow {
+    std::string DESCRIPTION;     // the row text; the procedure's name
+    std::uint8_t ICON = 0;       // kTableIcon, kViewIcon or kProcedureIcon
+    std::int32_t OBJECT_ID = 0;  // the table's object id; 0 for a procedure
+    std::string OBJECT_CATALOG;
+    std::string OBJECT_SCHEMA;
+    std::string OBJECT_NAME;
+    std::string OBJECT_TYPE;  // "TABLE" or "VIEW" as the server says it; "SP"
+    std::string PROC_DEF;     // the procedure's definition
+    std::string OBJ_ALIAS;    // blank: the table has no alias
+
+    bool operator==(const ObjectRow&) const = default;
+};
+
+// "Orders AS o", "Orders o" when the keyword is blank, "Orders" when the alias is blank; no
+// schema, catalog or brackets. Trailing blanks of all three never count.
+std::string RowText(std::string_view name, std::string_view alias, std::string_view asClause);
+
+// Empties the queue and loads it for the kind: tables and views (other table types left out)
+// with the aliases found in the aliases file, or procedures with their definitions; sorted by
+// the row text. Whether the aliases file is open is the caller's business: a closed file reads
+// as no aliases. The selection is the caller's too.
+void LoadObjectList(const db::ConnectionContext* context, std::uint8_t kind,
+                    settings::TablesAliasesFile& aliases, std::string_view asClause,
+                    Queue<ObjectRow>& objects, db::EngineYield& yield);
+
+// The alias action (Alt+A): the table whose alias the alias window edits, the object at the
+// selected position; nothing while procedures are listed or no row is selected.
+std::optional<dialogs::AliasedTable> AliasActionTable(std::uint8_t kind,
+                                                      const Queue<ObjectRow>& objects,
+                                                      int selected);
+
+// After the alias window stored record `aliasId` for the row at `position`: reads that record
+// and gives the row its alias and new row text, in place (the list is not sorted again). False,
+// and the row unchanged, when the record or the row is not there.
+bool ApplyAlias(settings::TablesAliasesFile& aliases, std::int32_t aliasId,
+                std::string_view asClause, Queue<ObjectRow>& objects, int position);
+
+}  // namespace quillon::browser
