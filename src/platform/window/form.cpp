@@ -49,6 +49,14 @@ protected:
     }
 };
 
+// A list whose type-ahead belongs to the program (the list locator): Qt's own search of the row
+// texts would select a second row for every typed character.
+class ListView final : public QTreeView {
+public:
+    using QTreeView::QTreeView;
+    void keyboardSearch(const QString&) override {}
+};
+
 }  // namespace
 
 QFont ControlFont(std::string_view face, int points) {
@@ -175,7 +183,7 @@ QWidget* Form::Make(const Control& spec) {
         }
         case ControlKind::List:
         case ControlKind::Tree: {
-            auto* list = new QTreeView(&window_);
+            auto* list = new ListView(&window_);
             const bool tree = spec.kind == ControlKind::Tree;
             list->setRootIsDecorated(tree);
             list->setItemsExpandable(tree);
