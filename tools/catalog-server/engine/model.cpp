@@ -90,6 +90,8 @@ const std::vector<SystemView>& SystemViews() {
         {-1073624862, "INFORMATION_SCHEMA", "CONSTRAINT_COLUMN_USAGE",
          "INFORMATION_SCHEMA.CONSTRAINT_COLUMN_USAGE"},
         {-1073624856, "INFORMATION_SCHEMA", "ROUTINES", "INFORMATION_SCHEMA.ROUTINES"},
+        {-1073624849, "INFORMATION_SCHEMA", "VIEWS", "INFORMATION_SCHEMA.VIEWS"},
+        {-1073741791, "sys", "schemas", "schemas"},
     };
     return views;
 }
@@ -184,7 +186,7 @@ std::optional<int> ResolveObjectId(const Database& db, std::string_view qualifie
         if (!id) {
             // Compatibility views resolve without a schema, as sys objects do.
             for (const auto& v : SystemViews()) {
-                if (v.schema == "sys" && EqualsNoCase(v.name, name)) {
+                if (v.Compatibility() && EqualsNoCase(v.name, name)) {
                     id = v.id;
                 }
             }

@@ -58,6 +58,7 @@ struct IndexDef {
     bool uniqueConstraint = false;
     std::vector<IndexKey> keys;
     std::vector<int> included;  // colids listed with keyno 0
+    bool columnstore = false;   // its columns are all listed with keyno 0
 };
 
 enum class ConstraintKind { PrimaryKey, Unique, ForeignKey, Check, Default };
@@ -95,6 +96,7 @@ struct TableDef {
     std::vector<ColumnDef> columns;
     std::vector<IndexDef> indexes;  // includes the heap (indid 0, empty name) when not clustered
     std::string text;               // view definition as written
+    bool checkOption = false;       // a view WITH CHECK OPTION
 };
 
 // A module other than a view: a procedure, a function or a trigger.
@@ -120,6 +122,10 @@ struct SystemView {
     std::string schema;
     std::string name;
     std::string storeTable;  // the SQLite table holding its rows
+
+    // sys.sysobjects and its kind answer under sys, dbo or no schema; catalog views like
+    // sys.schemas only under sys.
+    bool Compatibility() const { return schema == "sys" && name.starts_with("sys"); }
 };
 
 struct Database {

@@ -199,7 +199,7 @@ private:
             if (!EqualsNoCase(v.name, p.back())) {
                 continue;
             }
-            if (v.schema == "sys") {
+            if (v.Compatibility()) {
                 // Compatibility views answer under sys, dbo or no schema at all.
                 if (schema.empty() || EqualsNoCase(schema, "sys") || EqualsNoCase(schema, "dbo")) {
                     return v.storeTable;
