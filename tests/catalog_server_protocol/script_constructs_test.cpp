@@ -459,3 +459,80 @@ TEST(ScriptConstructs, RefusedOnlyWhereSqlServerRefuses) {
 
 }  // namespace
 }  // namespace catalog_server::testing
+
+namespace catalog_server::testing {
+namespace {
+
+// samples/inventory.sql, written the way SSMS "Generate Scripts" writes (UTF-16, bracketed names,
+// SET ANSI_NULLS, extended properties, schemas, alias and table types, functions, a trigger,
+// views with nested joins and expressions), loads as the second sample database.
+class InventorySample : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::filesystem::path path = CatalogServerProcess::SamplePath("inventory.sql");
+        ASSERT_TRUE(ReadFile(path).starts_with("\xFF\xFE")) << "SSMS saves scripts as UTF-16";
+        std::string error;
+        server_ = CatalogServerProcess::Start(
+            {"--database", "Inventory", "--script", path.string()}, error);
+        ASSERT_TRUE(server_) << error;
+        ASSERT_TRUE(client_.Connect(server_->port()));
+        ASSERT_TRUE(client_.Login("demo", "demo", "Inventory"));
+    }
+
+    std::optional<CatalogServerProcess> server_;
+    RawClient client_;
+};
+
+TEST_F(InventorySample, ObjectsInTheirSchemas) {
+    EXPECT_EQ(Ask(client_,
+                  "select TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE from "
+                  "INFORMATION_SCHEMA.TABLES order by 1, 2"),
+              (Rows{{"purchasing", "PurchaseOrder", "BASE TABLE"},
+                    {"purchasing", "PurchaseOrderLine", "BASE TABLE"},
+                    {"purchasing", "Supplier", "BASE TABLE"},
+                    {"purchasing", "vOpenOrders", "VIEW"},
+                    {"stock", "Category", "BASE TABLE"},
+                    {"stock", "Item", "BASE TABLE"},
+                    {"stock", "Level", "BASE TABLE"},
+                    {"stock", "vItemLevels", "VIEW"},
+                    {"stock", "Warehouse", "BASE TABLE"}}));
+    EXPECT_EQ(Ask(client_,
+                  "select schema_name(uid), name, xtype from sysobjects where xtype in "
+                  "('FN', 'IF', 'TF', 'TR', 'P') order by name"),
+              (Rows{{"stock", "fnItemsInCategory", "IF"},
+                    {"stock", "fnLowStock", "TF"},
+                    {"dbo", "fnSkuPrefix", "FN"},
+                    {"stock", "trg_Level_Touch", "TR"},
+                    {"stock", "usp_Restock", "P "}}));
+    EXPECT_EQ(Ask(client_, "select count(*) from sysreferences"), (Rows{{"7"}}));
+}
+
+TEST_F(InventorySample, ColumnsOfTablesAndViewsAsSqlServerDescribesThem) {
+    EXPECT_EQ(
+        Ask(client_,
+            "select TABLE_NAME, COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, "
+            "NUMERIC_PRECISION, NUMERIC_SCALE, IS_NULLABLE, DOMAIN_NAME from "
+            "INFORMATION_SCHEMA.COLUMNS where TABLE_NAME in ('vItemLevels', 'vOpenOrders') or "
+            "COLUMN_NAME in ('Family', 'LineTotal', 'Größe') order by TABLE_NAME, "
+            "ORDINAL_POSITION"),
+        (Rows{{"Item", "Größe", "nvarchar", "10", "NULL", "NULL", "YES", "NULL"},
+              {"Item", "Family", "nvarchar", "4", "NULL", "NULL", "YES", "NULL"},
+              {"PurchaseOrderLine", "LineTotal", "money", "NULL", "19", "4", "YES", "NULL"},
+              {"vItemLevels", "ItemID", "int", "NULL", "10", "0", "NO", "NULL"},
+              {"vItemLevels", "Sku", "nvarchar", "20", "NULL", "NULL", "NO", "Sku"},
+              {"vItemLevels", "Name", "nvarchar", "100", "NULL", "NULL", "NO", "NULL"},
+              {"vItemLevels", "Warehouse", "nvarchar", "50", "NULL", "NULL", "YES", "NULL"},
+              {"vItemLevels", "OnHand", "int", "NULL", "10", "0", "NO", "NULL"},
+              {"vItemLevels", "Available", "int", "NULL", "10", "0", "YES", "NULL"},
+              {"vItemLevels", "StockValue", "decimal", "NULL", "18", "2", "YES", "NULL"},
+              {"vItemLevels", "Label", "nvarchar", "153", "NULL", "NULL", "YES", "NULL"},
+              {"vOpenOrders", "PurchaseOrderID", "int", "NULL", "10", "0", "NO", "NULL"},
+              {"vOpenOrders", "Supplier", "nvarchar", "80", "NULL", "NULL", "NO", "NULL"},
+              {"vOpenOrders", "OrderedOn", "date", "NULL", "NULL", "NULL", "NO", "NULL"},
+              {"vOpenOrders", "Lines", "int", "NULL", "10", "0", "YES", "NULL"},
+              {"vOpenOrders", "Amount", "money", "NULL", "19", "4", "YES", "NULL"},
+              {"vOpenOrders", "StatusText", "varchar", "15", "NULL", "NULL", "YES", "NULL"}}));
+}
+
+}  // namespace
+}  // namespace catalog_server::testing

@@ -187,8 +187,8 @@ Typed Arithmetic(char op, const Typed& a, const Typed& b) {
 
 class ShapeReader {
 public:
-    ShapeReader(const std::vector<Token>& tokens, const TableLookup& tables)
-        : t_(tokens), tables_(tables) {}
+    ShapeReader(const std::vector<Token>& tokens, const Lookups& lookups)
+        : t_(tokens), lookups_(lookups) {}
 
     std::vector<ColumnDef> Query(std::size_t from, std::size_t to) {
         std::size_t p = from;
@@ -421,6 +421,9 @@ private:
         }
         if (typed.known) {
             column.type = typed.type;
+            if (typed.name.empty()) {
+                column.type.userTypeId = 0;  // only a column itself keeps its alias type
+            }
             column.nullable = typed.nullable;
             column.collation = typed.collation;
         } else {
@@ -623,7 +626,7 @@ private:
         } else if (const auto cte = commonTables_.find(FoldName(parts.back()));
                    parts.size() == 1 && cte != commonTables_.end()) {
             s.columns = cte->second;
-        } else if (const std::vector<ColumnDef>* columns = tables_(parts)) {
+        } else if (const std::vector<ColumnDef>* columns = lookups_.tables(parts)) {
             s.columns = *columns;
         } else {
             Refuse(at, "Invalid object name '" + parts.back() + "'.");
@@ -865,7 +868,7 @@ private:
         if (p < to && T(p).IsOp("(")) {
             const std::size_t close = AfterParens(p, to);
             Typed t = parts.size() == 1 ? Call(UpperText(tok.text), p, close, sources)
-                                        : Beyond(at, "function '" + parts.back() + "'");
+                                        : UserFunction(parts, at, p, close, sources);
             p = close;
             if (p + 1 < to && T(p).IsWord("OVER") && T(p + 1).IsOp("(")) {
                 p = AfterParens(p + 1, to);
@@ -885,6 +888,20 @@ private:
         t.nullable = column->nullable;
         t.collation = column->collation;
         t.name = column->name;
+        return t;
+    }
+
+    // schema.function(...): the scalar function's declared type.
+    Typed UserFunction(const std::vector<std::string>& parts, std::size_t at, std::size_t open,
+                       std::size_t close, const std::vector<Source>& sources) {
+        Arguments(open, close, sources);
+        const std::optional<DataType> type =
+            lookups_.functions ? lookups_.functions(parts) : std::nullopt;
+        if (!type) {
+            return Beyond(at, "function '" + parts.back() + "'");
+        }
+        Typed t;
+        t.type = *type;
         return t;
     }
 
@@ -1098,7 +1115,7 @@ private:
     }
 
     const std::vector<Token>& t_;
-    const TableLookup& tables_;
+    const Lookups& lookups_;
     std::map<std::string, std::vector<ColumnDef>> commonTables_;
     bool namedLater_ = false;
 };
@@ -1219,8 +1236,8 @@ std::optional<DataType> ReadSystemType(const std::vector<Token>& tokens, std::si
 
 std::variant<QueryShape, ShapeError> ReadQueryShape(const std::vector<Token>& tokens,
                                                     std::size_t begin, std::size_t end,
-                                                    const TableLookup& tables) {
-    ShapeReader reader(tokens, tables);
+                                                    const Lookups& lookups) {
+    ShapeReader reader(tokens, lookups);
     try {
         QueryShape shape;
         shape.columns = reader.Query(begin, end);
@@ -1234,12 +1251,13 @@ std::variant<QueryShape, ShapeError> ReadQueryShape(const std::vector<Token>& to
 std::variant<QueryShape, ShapeError> TypeExpression(const std::vector<Token>& tokens,
                                                     std::size_t begin, std::size_t end,
                                                     const std::vector<ColumnDef>& columns,
-                                                    const TableLookup& tables) {
-    ShapeReader reader(tokens, tables);
+                                                    const Lookups& lookups) {
+    ShapeReader reader(tokens, lookups);
     try {
         const Typed typed = reader.Expression(begin, end, {Source{"", columns, false}});
         ColumnDef column;
         column.type = typed.known ? typed.type : Of("nvarchar", 4000).type;
+        column.type.userTypeId = 0;  // a computed column has its expression's system type
         column.nullable = typed.nullable;
         column.collation = typed.collation;
         QueryShape shape;

@@ -20,6 +20,13 @@ namespace catalog_server {
 // The columns of a table or view named by its parts as written ([db.][schema.]name), or null
 // when it names nothing.
 using TableLookup = std::function<const std::vector<ColumnDef>*(const std::vector<std::string>&)>;
+// The return type of a scalar function named by its parts, or nullopt.
+using FunctionLookup = std::function<std::optional<DataType>(const std::vector<std::string>&)>;
+
+struct Lookups {
+    TableLookup tables;
+    FunctionLookup functions;
+};
 
 struct QueryShape {
     std::vector<ColumnDef> columns;
@@ -40,13 +47,13 @@ std::optional<DataType> ReadSystemType(const std::vector<Token>& tokens, std::si
 // Reads tokens [begin, end): [WITH cte AS (...)] SELECT ... [UNION ...].
 std::variant<QueryShape, ShapeError> ReadQueryShape(const std::vector<Token>& tokens,
                                                     std::size_t begin, std::size_t end,
-                                                    const TableLookup& tables);
+                                                    const Lookups& lookups);
 
 // Types the expression in tokens [begin, end) over the given columns (a computed column's
 // table); the column's name is left empty.
 std::variant<QueryShape, ShapeError> TypeExpression(const std::vector<Token>& tokens,
                                                     std::size_t begin, std::size_t end,
                                                     const std::vector<ColumnDef>& columns,
-                                                    const TableLookup& tables);
+                                                    const Lookups& lookups);
 
 }  // namespace catalog_server

@@ -1304,20 +1304,30 @@ private:
         }
     }
 
-    TableLookup Tables() const {
-        return [this](const std::vector<std::string>& parts) -> const std::vector<ColumnDef>* {
-            if (parts.size() > 3 || parts.empty()) {
-                return nullptr;
-            }
-            if (parts.size() == 3 && !parts[0].empty() && !EqualsNoCase(parts[0], db_.name)) {
-                return nullptr;
-            }
-            const std::string schema = parts.size() >= 2 ? parts[parts.size() - 2] : "";
-            const SchemaDef* s = db_.FindSchema(schema.empty() ? "dbo" : schema);
-            const auto id = s ? db_.ObjectIdOf(s->id, parts.back()) : std::nullopt;
-            const TableDef* t = id ? db_.TableById(*id) : nullptr;
+    // The object named by [db.][schema.]name parts, dbo when no schema is given.
+    const ObjectDef* FindObject(const std::vector<std::string>& parts) const {
+        if (parts.size() > 3 || parts.empty() ||
+            (parts.size() == 3 && !parts[0].empty() && !EqualsNoCase(parts[0], db_.name))) {
+            return nullptr;
+        }
+        const std::string schema = parts.size() >= 2 ? parts[parts.size() - 2] : "";
+        const SchemaDef* s = db_.FindSchema(schema.empty() ? "dbo" : schema);
+        const auto id = s ? db_.ObjectIdOf(s->id, parts.back()) : std::nullopt;
+        return id ? db_.ObjectById(*id) : nullptr;
+    }
+
+    Lookups Tables() const {
+        Lookups lookups;
+        lookups.tables = [this](const std::vector<std::string>& parts) {
+            const ObjectDef* o = FindObject(parts);
+            const TableDef* t = o ? db_.TableById(o->id) : nullptr;
             return t ? &t->columns : nullptr;
         };
+        lookups.functions = [this](const std::vector<std::string>& parts) {
+            const ObjectDef* o = FindObject(parts);
+            return o && o->xtype == "FN" ? db_.procedures[o->index].returns : std::nullopt;
+        };
+        return lookups;
     }
 
     void AlterTable() {
