@@ -198,6 +198,18 @@ TEST(Robustness, RequestTimeLimitEndsARunawayStatementWithAnError) {
     EXPECT_EQ(TokenNames(client.Query("select db_name()")), "COLMETADATA ROW DONE");
 }
 
+TEST(Robustness, ResultTooLargeToHoldEndsWithAnError) {
+    auto server = StartSample({});
+    ASSERT_TRUE(server);
+    RawClient client;
+    ASSERT_TRUE(LogIn(client, *server));
+    const auto error =
+        FirstError(client.Query("select * from syscolumns a, syscolumns b, syscolumns c"));
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->message.find("256 MB"), std::string::npos) << error->message;
+    EXPECT_EQ(TokenNames(client.Query("select db_name()")), "COLMETADATA ROW DONE");
+}
+
 TEST(Robustness, OnlyTsqlReachesTheEngine) {
     auto server = StartSample({});
     ASSERT_TRUE(server);
@@ -215,6 +227,9 @@ TEST(Robustness, OnlyTsqlReachesTheEngine) {
          "'sqlite_version' is not a recognized built-in function name."},
         {"select zeroblob(1000000000)", 195,
          "'zeroblob' is not a recognized built-in function name."},
+        {"select * from pragma_table_info('sysobjects')", 208,
+         "Invalid object name 'pragma_table_info'."},
+        {"select * from json_each('[1]')", 208, "Invalid object name 'json_each'."},
         {"select 1/0", 8134, "Divide by zero error encountered."},
         {"select 7 % (2 - 2)", 8134, "Divide by zero error encountered."},
         {"select id / (select count(*) from sysobjects where 1 = 0) from sysobjects", 8134,

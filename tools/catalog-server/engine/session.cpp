@@ -535,13 +535,24 @@ private:
             rs.columns.push_back(std::move(column));
         }
         int rc;
+        // Results are held whole before they go out; a runaway one must not take the memory.
+        constexpr std::size_t kMaxResultBytes = 256u << 20;
+        std::size_t bytes = 0;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             std::vector<Value> row;
             row.reserve(static_cast<std::size_t>(n));
             for (int i = 0; i < n; ++i) {
                 row.push_back(ReadValue(stmt, i));
+                const auto* text = std::get_if<std::string>(&row.back());
+                bytes += sizeof(Value) + (text ? text->size() : 0);
             }
             rs.rows.push_back(std::move(row));
+            if (bytes > kMaxResultBytes) {
+                sqlite3_reset(stmt);
+                return ErrorResult(Error(50000, 16, line,
+                                         "catalog-server stops a result at 256 MB; this one is "
+                                         "larger."));
+            }
         }
         if (rc != SQLITE_DONE) {
             const std::string message = sqlite3_errmsg(sqlite_.get());

@@ -486,8 +486,15 @@ private:
             std::string name = tok.text;
             const std::string upper = UpperText(name);
             const bool tableHint = level.clause == Clause::From && level.tableExpected;
-            if (!tableHint && upper != "LEFT" && upper != "RIGHT" && upper != "ISNULL" &&
-                !IsTsqlFunction(LowerText(name))) {
+            if (tableHint && !tables_({tok.text})) {
+                // A table-valued function: none is served, and SQLite's own (pragma_table_info,
+                // json_each, ...) must stay out of reach.
+                Fail(SqlError{208, 1, 16, tok.line, "Invalid object name '" + name + "'."});
+                return;
+            }
+            const bool commonTable = cteNames_.count(FoldName(name)) != 0;  // WITH r (n) AS
+            if (!tableHint && !commonTable && upper != "LEFT" && upper != "RIGHT" &&
+                upper != "ISNULL" && !IsTsqlFunction(LowerText(name))) {
                 Fail(SqlError{195, 1, 15, tok.line,
                               "'" + name + "' is not a recognized built-in function name."});
                 return;
