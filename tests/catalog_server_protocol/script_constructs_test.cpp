@@ -256,7 +256,7 @@ TEST(ScriptConstructs, TemporalMemoryOptimizedAndSpecialIndexes) {
                    {"Q", "PK_Q", "1", "1", "1"},
                    {"Q", "NCCI", "2", "2", "0"},
                    {"S", "PK_S", "1", "1", "1"}},
-                  "schema.sql:8: warning: skipped statement CREATE SPATIAL"},
+                  "schema.sql:7: warning: skipped CREATE PRIMARY XML INDEX PX"},
          }) {
         Check(c);
     }
@@ -294,6 +294,25 @@ TEST(ScriptConstructs, FunctionsAndTriggers) {
                    {"Many", "FUNCTION", "TABLE", "NULL", "READS", "0"},
                    {"P", "PROCEDURE", "NULL", "NULL", "MODIFIES", "-1"},
                    {"Twice", "FUNCTION", "int", "NULL", "READS", "0"}}},
+             Case{"OBJECTPROPERTY tells the kinds of module apart",
+                  script,
+                  "select name, objectproperty(id, 'IsScalarFunction'), objectproperty(id, "
+                  "'IsInlineFunction'), objectproperty(id, 'IsTableFunction'), "
+                  "objectproperty(id, 'IsTrigger'), objectproperty(id, 'IsProcedure') from "
+                  "sysobjects where name in ('Twice', 'Ids', 'Many', 'TR_T', 'P') order by id",
+                  {{"Twice", "1", "0", "0", "0", "0"},
+                   {"Ids", "0", "1", "1", "0", "0"},
+                   {"Many", "0", "0", "1", "0", "0"},
+                   {"TR_T", "0", "0", "0", "1", "0"},
+                   {"P", "0", "0", "0", "0", "1"}}},
+             Case{"sequences and synonyms keep their sysobjects rows",
+                  "CREATE TABLE dbo.T (Id int)\n"
+                  "CREATE SEQUENCE dbo.OrderNumbers AS int START WITH 1000 INCREMENT BY 1 NO "
+                  "CYCLE\n"
+                  "CREATE SYNONYM dbo.Things FOR dbo.T\nGO\n",
+                  "select name, xtype, object_id('dbo.Things') - id from sysobjects where xtype "
+                  "in ('SO', 'SN') order by id",
+                  {{"OrderNumbers", "SO", "16000057"}, {"Things", "SN", "0"}}},
              Case{"the program's list of procedures is unchanged",
                   script,
                   "select obj.name as PROCEDURE_NAME from sysobjects obj, "
@@ -357,6 +376,7 @@ TEST(ScriptConstructs, ViewColumnsTypedAsSqlServerTypesThem) {
         {"literals, CAST and CONVERT, ISNULL and COALESCE, concatenation, precedence, "
          "aggregates, COLLATE",
          "CREATE TABLE T (I int NOT NULL, S smallint NOT NULL, D decimal(9, 2) NOT NULL,\n"
+         "  W decimal(38, 10) NOT NULL,\n"
          "  N nvarchar(10) NOT NULL, V varchar(5) NULL, F float NOT NULL, M money NOT NULL)\n"
          "GO\n"
          "CREATE VIEW V AS SELECT\n"
@@ -365,10 +385,11 @@ TEST(ScriptConstructs, ViewColumnsTypedAsSqlServerTypesThem) {
          "  ISNULL(V, 'none') AS IsNullText, COALESCE(V, 'none') AS CoalesceText,\n"
          "  N + V AS Joined, V + V AS Doubled, I + S AS IntSum, I * D AS IntTimesDec,\n"
          "  D / D AS DecOverDec, D + F AS DecPlusFloat, M * I AS MoneyTimesInt,\n"
+         "  W * W AS Widest,\n"
          "  I / 2 AS IntDiv, COUNT(*) AS Cnt, SUM(D) AS SumDec, AVG(I) AS AvgInt,\n"
          "  MAX(N) AS MaxText, V COLLATE Latin1_General_CS_AS AS Collated,\n"
          "  CASE WHEN I > 0 THEN N ELSE V END AS CaseText\n"
-         "FROM T GROUP BY I, S, D, N, V, F, M\n",
+         "FROM T GROUP BY I, S, D, W, N, V, F, M\n",
          "select COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, "
          "NUMERIC_SCALE, IS_NULLABLE, COLLATION_NAME from INFORMATION_SCHEMA.COLUMNS "
          "where TABLE_NAME = 'V' order by ORDINAL_POSITION",
@@ -388,6 +409,7 @@ TEST(ScriptConstructs, ViewColumnsTypedAsSqlServerTypesThem) {
           {"DecOverDec", "decimal", "NULL", "21", "12", "YES", "NULL"},
           {"DecPlusFloat", "float", "NULL", "53", "NULL", "YES", "NULL"},
           {"MoneyTimesInt", "money", "NULL", "19", "4", "YES", "NULL"},
+          {"Widest", "decimal", "NULL", "38", "6", "YES", "NULL"},
           {"IntDiv", "int", "NULL", "10", "0", "YES", "NULL"},
           {"Cnt", "int", "NULL", "10", "0", "YES", "NULL"},
           {"SumDec", "decimal", "NULL", "38", "2", "YES", "NULL"},

@@ -216,6 +216,14 @@ void ObjectProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
         r = o->xtype == "C";
     } else if (p == "isdefaultcnst") {
         r = o->xtype == "D";
+    } else if (p == "isscalarfunction") {
+        r = o->xtype == "FN";
+    } else if (p == "isinlinefunction") {
+        r = o->xtype == "IF";
+    } else if (p == "istablefunction") {
+        r = o->xtype == "IF" || o->xtype == "TF";
+    } else if (p == "istrigger") {
+        r = o->xtype == "TR";
     } else if (p == "isconstraint") {
         r = o->kind == ObjectKind::Constraint;
     } else if (p == "ismsshipped" || p == "issystemtable") {

@@ -75,7 +75,8 @@ struct ConstraintDef {
     bool columnLevel = false;
 };
 
-enum class ObjectKind { Table, View, Procedure, Constraint };  // Procedure: every module
+// Procedure: every module; Other: sequences and synonyms, which only have their sysobjects row.
+enum class ObjectKind { Table, View, Procedure, Constraint, Other };
 
 // One row of sysobjects.
 struct ObjectDef {

@@ -434,8 +434,15 @@ private:
             CreateType();
         } else if (Accept("FUNCTION")) {
             CreateFunction();
+        } else if (Accept("SEQUENCE")) {
+            CreateObjectRowOnly("SO");
+        } else if (Accept("SYNONYM")) {
+            CreateObjectRowOnly("SN");
         } else if (Accept("TRIGGER")) {
             CreateTrigger();
+        } else if (const std::optional<std::string> kind = SpecialIndex()) {
+            // sysindexes shows none of these (they live in sys.xml_indexes, ...).
+            SkipWithWarning("CREATE " + *kind);
         } else {
             p_ = start;
             SkipWithWarning("statement CREATE " +
@@ -1504,6 +1511,37 @@ private:
                   ObjectKind::Procedure, db_.procedures.size(), module.id);
         db_.procedures.push_back(std::move(module));
         p_ = tokens_.size();  // the body runs nothing here
+    }
+
+    // PRIMARY XML INDEX x, XML INDEX x, SPATIAL INDEX x, FULLTEXT INDEX ON ..., as the words
+    // after CREATE name it; nullopt for anything else.
+    std::optional<std::string> SpecialIndex() const {
+        std::string words;
+        for (std::size_t k = 0; k < 4 && Peek(k).kind == TokenKind::Name; ++k) {
+            words += (k ? " " : "") + UpperText(Peek(k).text);
+            if (Peek(k).IsWord("INDEX")) {
+                const bool special = k > 0 && !Peek(0).IsWord("UNIQUE") &&
+                                     !Peek(0).IsWord("CLUSTERED") &&
+                                     !Peek(0).IsWord("NONCLUSTERED");
+                if (!special) {
+                    return std::nullopt;
+                }
+                return words + (Peek(k + 1).IsName() && !Peek(k + 1).IsWord("ON")
+                                    ? " " + Peek(k + 1).text
+                                    : "");
+            }
+        }
+        return std::nullopt;
+    }
+
+    // A sequence or a synonym: a sysobjects row, nothing more the catalog views show.
+    void CreateObjectRowOnly(const char* xtype) {
+        const auto [schemaId, name] = ObjectName();
+        CheckNewObjectName(schemaId, name);
+        AddObject(schemaId, name, xtype, 0, ObjectKind::Other, 0);
+        while (!AtEnd() && !Peek().IsOp(";") && !IsStatementStart(Peek())) {
+            ++p_;  // AS int START WITH 1 ..., FOR [db.][schema.]name
+        }
     }
 
     // The module named next, with the batch as its text.
