@@ -361,6 +361,11 @@ TEST(ScriptConstructs, ViewsOverJoinsDerivedTablesCtesAndPivot) {
                            "JOIN t ON t.AId = A.Id\n",
                   names,
                   {{"Name", "NO"}, {"Total", "YES"}}},
+             Case{"UNION: names from the first branch, NULL-ness from any",
+                  tables + "CREATE VIEW V AS SELECT Id AS Key1, Name FROM A UNION ALL SELECT "
+                           "Id, NULL FROM B UNION SELECT NULL, Note FROM C\n",
+                  names,
+                  {{"Key1", "YES"}, {"Name", "YES"}}},
              Case{"PIVOT: the source's other columns and one per value",
                   tables + "CREATE VIEW V AS SELECT * FROM (SELECT AId, Id, Qty FROM B) s PIVOT "
                            "(SUM(Qty) FOR Id IN ([1], [2])) AS p\n",

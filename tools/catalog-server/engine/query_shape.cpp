@@ -195,9 +195,50 @@ public:
         if (t_[p].IsWord("WITH")) {
             p = CommonTables(p + 1, to);
         }
-        const std::size_t branchEnd =
-            Find(p, to, {"UNION", "EXCEPT", "INTERSECT", "ORDER", "OPTION"}).value_or(to);
-        return Select(p, branchEnd);
+        const std::size_t end = Find(p, to, {"ORDER", "OPTION"}).value_or(to);
+        std::size_t branchEnd = Find(p, end, {"UNION", "EXCEPT", "INTERSECT"}).value_or(end);
+        std::vector<ColumnDef> columns = Select(p, branchEnd);
+        // Further branches: names come from the first, types by precedence over all, and a
+        // column is nullable when any branch's is. A recursive CTE's branch refers to the CTE
+        // itself and is left to the first.
+        while (branchEnd < end) {
+            std::size_t from = branchEnd + 1;
+            if (T(from).IsWord("ALL")) {
+                ++from;
+            }
+            branchEnd = Find(from, end, {"UNION", "EXCEPT", "INTERSECT"}).value_or(end);
+            std::vector<ColumnDef> more;
+            try {
+                more = NamedLater(true, from, branchEnd);  // names come from the first
+            } catch (const Refusal&) {
+                continue;
+            }
+            for (std::size_t i = 0; i < columns.size() && i < more.size(); ++i) {
+                if (more[i].type.name.empty()) {  // a bare NULL takes the other branches' type
+                    columns[i].nullable = true;
+                    continue;
+                }
+                const Typed both = columns[i].type.name.empty()
+                                       ? AsTyped(more[i])
+                                       : Common(AsTyped(columns[i]), AsTyped(more[i]));
+                columns[i].type = both.type;
+                columns[i].nullable = columns[i].nullable || both.nullable;
+            }
+        }
+        for (ColumnDef& c : columns) {
+            if (c.type.name.empty()) {
+                c.type = Of("int").type;  // NULL alone is an int
+            }
+        }
+        return columns;
+    }
+
+    static Typed AsTyped(const ColumnDef& c) {
+        Typed t;
+        t.type = c.type;
+        t.nullable = c.nullable;
+        t.collation = c.collation;
+        return t;
     }
 
     Typed Expression(std::size_t from, std::size_t to, const std::vector<Source>& sources) {
@@ -411,6 +452,7 @@ private:
             }
         }
         const Typed typed = Expression(exprFrom, exprTo, sources);
+        const bool bareNull = exprTo == exprFrom + 1 && T(exprFrom).IsWord("NULL");
         ColumnDef column;
         column.name = alias.empty() ? typed.name : alias;
         if (column.name.empty() && !namedLater_) {
@@ -419,7 +461,9 @@ private:
                    "for column " +
                        std::to_string(columns.size() + 1) + ".");
         }
-        if (typed.known) {
+        if (bareNull) {
+            column.nullable = true;  // typed once the other branches of a UNION are known
+        } else if (typed.known) {
             column.type = typed.type;
             if (typed.name.empty()) {
                 column.type.userTypeId = 0;  // only a column itself keeps its alias type

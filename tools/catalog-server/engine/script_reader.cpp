@@ -1234,15 +1234,19 @@ private:
             }
             AddIndex(t, std::move(ix), line);
         }
+        AddColumnIndexes(tableIndex, line);
+        if (history) {
+            AddHistoryTable(tableIndex, history->first, history->second, period, line);
+        }
+    }
+
+    void AddColumnIndexes(std::size_t tableIndex, int line) {
         for (auto& [ix, column] : columnIndexes_) {
             TableDef& t = db_.tables[tableIndex];
             ix.keys.push_back({ColumnId(t, column, line), false});
             AddIndex(t, std::move(ix), line);
         }
         columnIndexes_.clear();
-        if (history) {
-            AddHistoryTable(tableIndex, history->first, history->second, period, line);
-        }
     }
 
     // The table SQL Server makes for SYSTEM_VERSIONING = ON when the named history table does
@@ -1365,7 +1369,9 @@ private:
                 ParseColumn(db_.tables[tableIndex], pending);
             }
         } while (AcceptOp(","));
+        TypeComputedColumns(db_.tables[tableIndex]);
         AddConstraints(tableIndex, pending, true);
+        AddColumnIndexes(tableIndex, line);
     }
 
     void CreateIndex() {
