@@ -188,6 +188,12 @@ TEST(ScriptConstructs, ColumnsAndTableOptions) {
                    {"Safe", "int", "NULL", "10", "0", "NO", "NULL"},
                    {"Kept", "decimal", "NULL", "20", "2", "NO", "NULL"},
                    {"Label", "nvarchar", "21", "NULL", "NULL", "YES", "Latin1_General_BIN"}}},
+             Case{"a computed column added by ALTER TABLE",
+                  "CREATE TABLE T (A int NOT NULL)\nALTER TABLE T ADD B AS A * 2\n"
+                  "CREATE TABLE U (X int)\n",
+                  columns,
+                  {{"A", "int", "NULL", "10", "0", "NO", "NULL"},
+                   {"B", "int", "NULL", "10", "0", "YES", "NULL"}}},
              Case{
                  "a computed column beyond the reader is kept, with a warning",
                  "CREATE TABLE T (A int, B AS dbo.Fn(A))\n",

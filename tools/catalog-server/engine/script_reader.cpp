@@ -807,7 +807,8 @@ private:
                         break;
                     }
                     --depth;
-                } else if (depth == 0 && (Peek().IsOp(",") || Peek().IsWord("PERSISTED") ||
+                } else if (depth == 0 && (Peek().IsOp(",") || Peek().IsOp(";") ||
+                                          IsStatementStart(Peek()) || Peek().IsWord("PERSISTED") ||
                                           Peek().IsWord("CONSTRAINT") || Peek().IsWord("PRIMARY") ||
                                           Peek().IsWord("UNIQUE") || Peek().IsWord("CHECK") ||
                                           Peek().IsWord("REFERENCES") || Peek().IsWord("FOREIGN") ||
@@ -827,7 +828,8 @@ private:
             col.nullable = false;
         }
         std::string constraintName;
-        while (!AtEnd() && !Peek().IsOp(",") && !Peek().IsOp(")")) {
+        while (!AtEnd() && !Peek().IsOp(",") && !Peek().IsOp(")") && !Peek().IsOp(";") &&
+               !IsStatementStart(Peek())) {
             if (Accept("NULL")) {
                 col.nullable = true;
             } else if (Accept("NOT")) {
