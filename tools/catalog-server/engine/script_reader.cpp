@@ -11,6 +11,7 @@
 #include "common/utf.h"
 #include "lexer.h"
 #include "query_shape.h"
+#include "sqlcmd.h"
 #include "text.h"
 
 namespace catalog_server {
@@ -64,7 +65,7 @@ public:
 
     bool ReadText(const std::string& file, std::string_view original) {
         file_ = file;
-        const std::optional<std::string> expanded = Sqlcmd(original);
+        const std::optional<std::string> expanded = sqlcmd_.Expand(original, file, warnings, error);
         if (!expanded) {
             return false;
         }
@@ -121,85 +122,6 @@ private:
         std::string defaultText;
         std::string columnsOfCheck;  // a column CHECK: the column its generated name shows
     };
-
-    // sqlcmd's part of a script, line by line (so line numbers stay): :setvar defines a
-    // variable, $(Name) is replaced by its value, :on error is a choice of the tool, and other
-    // directives (:r reads another file) are skipped with a warning.
-    std::optional<std::string> Sqlcmd(std::string_view text) {
-        std::string out;
-        out.reserve(text.size());
-        int line = 1;
-        for (std::size_t pos = 0; pos <= text.size(); ++line) {
-            std::size_t end = text.find('\n', pos);
-            if (end == std::string_view::npos) {
-                end = text.size();
-            }
-            std::string_view content = text.substr(pos, end - pos);
-            const std::size_t lead = content.find_first_not_of(" \t");
-            if (lead != std::string_view::npos && content[lead] == ':' &&
-                lead + 1 < content.size() &&
-                std::isalpha(static_cast<unsigned char>(content[lead + 1]))) {
-                if (!Directive(content.substr(lead + 1), line)) {
-                    return std::nullopt;
-                }
-                content = {};
-            }
-            for (std::size_t i = 0; i < content.size(); ++i) {
-                const std::size_t close = content.find(')', i + 2);
-                if (content.compare(i, 2, "$(") != 0 || close == std::string_view::npos) {
-                    out += content[i];
-                    continue;
-                }
-                const std::string name(content.substr(i + 2, close - i - 2));
-                const auto value = sqlcmdVariables_.find(UpperText(name));
-                if (value == sqlcmdVariables_.end()) {
-                    error = LoadError{
-                        file_, line,
-                        "the scripting variable '" + name + "' is not defined (sqlcmd :setvar)"};
-                    return std::nullopt;
-                }
-                out += value->second;
-                i = close;
-            }
-            if (end < text.size()) {
-                out += '\n';
-            }
-            pos = end + 1;
-        }
-        return out;
-    }
-
-    bool Directive(std::string_view directive, int line) {
-        const std::size_t space = directive.find_first_of(" \t");
-        const std::string word = UpperText(directive.substr(0, space));
-        std::string_view rest =
-            space == std::string_view::npos ? std::string_view() : directive.substr(space);
-        const auto trim = [](std::string_view s) {
-            const std::size_t from = s.find_first_not_of(" \t\r");
-            const std::size_t to = s.find_last_not_of(" \t\r");
-            return from == std::string_view::npos ? std::string_view()
-                                                  : s.substr(from, to - from + 1);
-        };
-        rest = trim(rest);
-        if (word == "SETVAR") {
-            const std::size_t gap = rest.find_first_of(" \t");
-            const std::string name(rest.substr(0, gap));
-            std::string_view value =
-                gap == std::string_view::npos ? std::string_view() : trim(rest.substr(gap));
-            if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-                value = value.substr(1, value.size() - 2);
-            }
-            if (name.empty()) {
-                error = LoadError{file_, line, ":setvar needs a variable name"};
-                return false;
-            }
-            sqlcmdVariables_[UpperText(name)] = std::string(value);
-        } else if (word != "ON") {  // :on error exit|ignore
-            Warn(line, "skipped sqlcmd directive :" + std::string(trim(directive)) +
-                           " (not part of the catalog)");
-        }
-        return true;
-    }
 
     static bool IsGoLine(std::string_view line) {
         std::size_t i = 0;
@@ -1628,7 +1550,7 @@ private:
     std::vector<Token> tokens_;
     std::size_t p_ = 0;
     ObjectIdSequence ids_;
-    std::map<std::string, std::string> sqlcmdVariables_;
+    SqlcmdScript sqlcmd_;  // its variables last from one file of the database to the next
     // Of the table being created: computed columns waiting for the whole column list, and
     // indexes declared on a column.
     struct ComputedColumn {
