@@ -114,6 +114,48 @@ TEST(ScriptConstructs, SqlcmdDirectivesAndVariables) {
            "schema.sql:4: warning: skipped sqlcmd directive :r .\\more.sql"});
 }
 
+TEST(ScriptConstructs, StatementsGuardedByIfNotExistsAndDynamicSql) {
+    const std::string script =
+        "IF NOT EXISTS (SELECT * FROM sys.schemas WHERE name = N'app')\n"
+        "EXEC sys.sp_executesql N'CREATE SCHEMA [app] AUTHORIZATION [dbo]'\n"
+        "GO\n"
+        "IF NOT EXISTS (SELECT * FROM sys.objects WHERE object_id = OBJECT_ID(N'[app].[T]') AND "
+        "type in (N'U'))\n"
+        "BEGIN\n"
+        "CREATE TABLE [app].[T](\n"
+        "\t[Id] [int] NOT NULL,\n"
+        "\t[Name] [nvarchar](20) NULL\n"
+        ") ON [PRIMARY]\n"
+        "END\n"
+        "ELSE PRINT 'kept'\n"
+        "GO\n"
+        "IF NOT EXISTS (SELECT * FROM sys.views WHERE object_id = OBJECT_ID(N'[app].[V]'))\n"
+        "EXEC dbo.sp_executesql @statement = N'CREATE VIEW [app].[V] AS SELECT [Id], [Name] + "
+        "N''!'' AS [Shout] FROM [app].[T]'\n"
+        "GO\n"
+        "EXEC ('CREATE PROCEDURE app.P AS SELECT 1')\n"
+        "GO\n";
+    for (const Case& c : {
+             Case{"the guarded schema, table and view are created",
+                  script,
+                  "select TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, DATA_TYPE, "
+                  "CHARACTER_MAXIMUM_LENGTH from INFORMATION_SCHEMA.COLUMNS order by "
+                  "TABLE_NAME, ORDINAL_POSITION",
+                  {{"app", "T", "Id", "int", "NULL"},
+                   {"app", "T", "Name", "nvarchar", "20"},
+                   {"app", "V", "Id", "int", "NULL"},
+                   {"app", "V", "Shout", "nvarchar", "21"}},
+                  "schema.sql:1: warning: read what IF NOT EXISTS guards"},
+             Case{"a module made by dynamic SQL has the string as its text",
+                  script,
+                  "select ROUTINE_SCHEMA, ROUTINE_NAME, ROUTINE_DEFINITION from "
+                  "INFORMATION_SCHEMA.ROUTINES",
+                  {{"app", "P", "CREATE PROCEDURE app.P AS SELECT 1"}}},
+         }) {
+        Check(c);
+    }
+}
+
 TEST(ScriptConstructs, AliasAndTableTypes) {
     const std::string types =
         "EXEC sp_addtype ssn, 'varchar(11)', 'NOT NULL'\nGO\n"

@@ -173,6 +173,12 @@ private:
         return p_ + ahead < tokens_.size() ? tokens_[p_ + ahead] : kEnd;
     }
     bool AtEnd() const { return p_ >= tokens_.size(); }
+    // Where a statement that runs to no closing word of its own ends: the batch's end, a
+    // semicolon, the next statement, or the END or ELSE of the IF NOT EXISTS block it is in.
+    bool AtStatementEnd() const {
+        return AtEnd() || Peek().IsOp(";") || IsStatementStart(Peek()) ||
+               (guards_ > 0 && (Peek().IsWord("END") || Peek().IsWord("ELSE")));
+    }
     int Line() const {
         if (p_ < tokens_.size()) {
             return tokens_[p_].line;
@@ -322,6 +328,17 @@ private:
             if (Peek(1).kind == TokenKind::Name && (t.IsWord("ALTER") || t.IsWord("DROP"))) {
                 what += " " + UpperText(Peek(1).text);
             }
+            if (t.IsWord("IF") && Peek(1).IsWord("NOT") && Peek(2).IsWord("EXISTS") &&
+                Peek(3).IsOp("(")) {
+                GuardedByNotExists();
+                return;
+            }
+            if (t.IsWord("EXEC") || t.IsWord("EXECUTE")) {
+                if (const std::optional<std::size_t> text = DynamicSql()) {
+                    RunDynamicSql(*text);
+                    return;
+                }
+            }
             if ((t.IsWord("EXEC") || t.IsWord("EXECUTE")) && Peek(1).IsName() &&
                 (EqualsNoCase(Peek(1).text, "sp_addtype") ||
                  (Peek(2).IsOp(".") && EqualsNoCase(Peek(3).text, "sp_addtype")))) {
@@ -331,6 +348,77 @@ private:
             SkipWithWarning("statement " + what);
         } else {
             Fail("incorrect syntax near " + Near());
+        }
+    }
+
+    // IF NOT EXISTS (...) guards what a script creates when it is missing; in a database that
+    // is being built from scripts it is, so the guarded statements are read.
+    void GuardedByNotExists() {
+        Warn(Line(), "read what IF NOT EXISTS guards as if the condition held");
+        p_ += 3;
+        SkipParens();
+        ++guards_;
+        if (Accept("BEGIN")) {
+            while (!AtEnd() && !Peek().IsWord("END")) {
+                if (!AcceptOp(";")) {
+                    Statement();
+                }
+            }
+            Expect("END");
+        } else {
+            Statement();
+        }
+        --guards_;
+        AcceptOp(";");
+        if (Accept("ELSE")) {
+            SkipStatement();
+        }
+    }
+
+    // EXEC (N'...'), EXEC sp_executesql N'...' or EXEC sys.sp_executesql @statement = N'...':
+    // the index of the string with the statements, or nullopt for any other EXEC.
+    std::optional<std::size_t> DynamicSql() const {
+        std::size_t k = p_ + 1;
+        if (Peek(1).IsOp("(")) {
+            return Peek(2).kind == TokenKind::String && Peek(3).IsOp(")")
+                       ? std::optional<std::size_t>(p_ + 2)
+                       : std::nullopt;
+        }
+        if (Peek(1).IsName() && Peek(2).IsOp(".") && Peek(3).IsName()) {
+            k = p_ + 3;
+        }
+        if (k >= tokens_.size() || !EqualsNoCase(tokens_[k].text, "sp_executesql")) {
+            return std::nullopt;
+        }
+        ++k;
+        if (k + 1 < tokens_.size() && tokens_[k].kind == TokenKind::Variable &&
+            tokens_[k + 1].IsOp("=")) {
+            k += 2;
+        }
+        return k < tokens_.size() && tokens_[k].kind == TokenKind::String
+                   ? std::optional<std::size_t>(k)
+                   : std::nullopt;
+    }
+
+    // Reads the string's statements as a batch of their own, as SQL Server runs them.
+    void RunDynamicSql(std::size_t stringAt) {
+        const std::string text = tokens_[stringAt].text;
+        const int line = tokens_[stringAt].line;
+        p_ = stringAt + 1;
+        while (!AtStatementEnd()) {
+            ++p_;  // the closing parenthesis, further arguments of sp_executesql
+        }
+        std::vector<Token> outer = std::move(tokens_);
+        const std::string_view outerBatch = batch_;
+        const std::size_t resume = p_;
+        const int outerGuards = std::exchange(guards_, 0);
+        const bool read = ReadBatch(text, line);
+        tokens_ = std::move(outer);
+        batch_ = outerBatch;
+        p_ = resume;
+        guards_ = outerGuards;
+        if (!read) {
+            throw ParseFailure{error->line, error->reason};
         }
     }
 
@@ -387,7 +475,7 @@ private:
         if (Accept("AUTHORIZATION")) {
             Name();
         }
-        if (!AtEnd() && !Peek().IsOp(";") && !IsStatementStart(Peek())) {
+        if (!AtStatementEnd()) {
             SkipWithWarning("schema elements of CREATE SCHEMA");
         }
     }
@@ -729,12 +817,12 @@ private:
                         break;
                     }
                     --depth;
-                } else if (depth == 0 && (Peek().IsOp(",") || Peek().IsOp(";") ||
-                                          IsStatementStart(Peek()) || Peek().IsWord("PERSISTED") ||
-                                          Peek().IsWord("CONSTRAINT") || Peek().IsWord("PRIMARY") ||
-                                          Peek().IsWord("UNIQUE") || Peek().IsWord("CHECK") ||
-                                          Peek().IsWord("REFERENCES") || Peek().IsWord("FOREIGN") ||
-                                          Peek().IsWord("NOT") || Peek().IsWord("NULL"))) {
+                } else if (depth == 0 &&
+                           (Peek().IsOp(",") || AtStatementEnd() || Peek().IsWord("PERSISTED") ||
+                            Peek().IsWord("CONSTRAINT") || Peek().IsWord("PRIMARY") ||
+                            Peek().IsWord("UNIQUE") || Peek().IsWord("CHECK") ||
+                            Peek().IsWord("REFERENCES") || Peek().IsWord("FOREIGN") ||
+                            Peek().IsWord("NOT") || Peek().IsWord("NULL"))) {
                     break;
                 }
                 ++p_;
@@ -750,8 +838,7 @@ private:
             col.nullable = false;
         }
         std::string constraintName;
-        while (!AtEnd() && !Peek().IsOp(",") && !Peek().IsOp(")") && !Peek().IsOp(";") &&
-               !IsStatementStart(Peek())) {
+        while (!AtStatementEnd() && !Peek().IsOp(",") && !Peek().IsOp(")")) {
             if (Accept("NULL")) {
                 col.nullable = true;
             } else if (Accept("NOT")) {
@@ -1121,7 +1208,7 @@ private:
         // ON filegroup, TEXTIMAGE_ON, WITH (...): storage details without catalog effect, but
         // for SYSTEM_VERSIONING, which makes a history table.
         std::optional<std::pair<int, std::string>> history;
-        while (!AtEnd() && !Peek().IsOp(";") && !IsStatementStart(Peek())) {
+        while (!AtStatementEnd()) {
             if (Peek().IsWord("SYSTEM_VERSIONING") && Peek(1).IsOp("=") && Peek(2).IsWord("ON")) {
                 p_ += 3;
                 history.emplace(schemaId, "");
@@ -1340,8 +1427,7 @@ private:
             }
         }
         if (Accept("WHERE")) {
-            while (!AtEnd() && !Peek().IsWord("WITH") && !Peek().IsWord("ON") &&
-                   !Peek().IsOp(";") && !IsStatementStart(Peek())) {
+            while (!AtStatementEnd() && !Peek().IsWord("WITH") && !Peek().IsWord("ON")) {
                 if (Peek().IsOp("(")) {
                     SkipParens();
                 } else {
@@ -1469,7 +1555,7 @@ private:
         const auto [schemaId, name] = ObjectName();
         CheckNewObjectName(schemaId, name);
         AddObject(schemaId, name, xtype, 0, ObjectKind::Other, 0);
-        while (!AtEnd() && !Peek().IsOp(";") && !IsStatementStart(Peek())) {
+        while (!AtStatementEnd()) {
             ++p_;  // AS int START WITH 1 ..., FOR [db.][schema.]name
         }
     }
@@ -1550,6 +1636,7 @@ private:
     std::vector<Token> tokens_;
     std::size_t p_ = 0;
     ObjectIdSequence ids_;
+    int guards_ = 0;       // IF NOT EXISTS blocks the reader is in
     SqlcmdScript sqlcmd_;  // its variables last from one file of the database to the next
     // Of the table being created: computed columns waiting for the whole column list, and
     // indexes declared on a column.
