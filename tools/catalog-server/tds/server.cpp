@@ -357,7 +357,12 @@ void Server::Serve(Connection& connection, std::uint16_t spid) {
                 const auto left =
                     std::chrono::ceil<std::chrono::milliseconds>(loginDue - Clock::now());
                 pollfd pfd{fd, POLLIN, 0};
-                if (left.count() <= 0 || ::poll(&pfd, 1, static_cast<int>(left.count())) == 0) {
+                const int ready =
+                    left.count() <= 0 ? 0 : ::poll(&pfd, 1, static_cast<int>(left.count()));
+                if (ready < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (ready == 0) {
                     drop("no login within " + std::to_string(settings_.loginTimeoutMs) +
                          " ms (--login-timeout-ms)");
                     return;
@@ -410,17 +415,15 @@ void Server::Serve(Connection& connection, std::uint16_t spid) {
                 }
             }
         }
-        {
-            if (cancelled) {
-                assembler.Next();
-                log_.Record(
-                    reply.kind, reply.what, 0,
-                    std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-                reply.kind = tds::RequestKind::Attention;
-                reply.what = "(cancelled the request above)";
-                reply.rows = 0;
-                reply.packets = conversation.CancelledReply();
-            }
+        if (cancelled) {
+            // An attention came while the answer was pending (or stopped the statement).
+            assembler.Next();
+            log_.Record(reply.kind, reply.what, 0,
+                        std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            reply.kind = tds::RequestKind::Attention;
+            reply.what = "(cancelled the request above)";
+            reply.rows = 0;
+            reply.packets = conversation.CancelledReply();
         }
         const bool sent = SendAll(fd, reply.packets);
         log_.Record(reply.kind, reply.what, reply.rows,

@@ -1,9 +1,11 @@
 #pragma once
 
-// The listening socket and one thread per connection. Each connection reads whole messages,
-// lets its Conversation answer them, honours the configured latency (an attention that arrives
-// meanwhile cancels the pending answer) and is dropped on any protocol violation without
-// touching the others.
+// The listening socket and one thread per connection, at most maxConnections of them. Each
+// connection reads whole messages, lets its Conversation answer them, honours the configured
+// latency (an attention that arrives meanwhile cancels the pending answer) and is dropped on any
+// protocol violation, or when it has not logged in in time, without touching the others. A
+// running statement stops on the client's attention or close, the server's stop, or its time
+// limit.
 
 #include <array>
 #include <atomic>
