@@ -403,6 +403,12 @@ TEST(ScriptConstructs, ViewsOverJoinsDerivedTablesCtesAndPivot) {
                            "x\n",
                   names,
                   {{"K", "NO"}, {"Qty", "YES"}}},
+             Case{"correlated references to the enclosing query",
+                  tables + "CREATE VIEW V AS SELECT A.Name, (SELECT MAX(B.Qty) FROM B WHERE "
+                           "B.AId = A.Id) AS Top1, x.Twice FROM A CROSS APPLY (SELECT A.Id * 2 "
+                           "AS Twice) x\n",
+                  names,
+                  {{"Name", "NO"}, {"Top1", "YES"}, {"Twice", "YES"}}},
              Case{"common table expressions, one using another",
                   tables + "CREATE VIEW V AS WITH s (AId, Total) AS (SELECT AId, SUM(Qty) FROM B "
                            "GROUP BY AId), t AS (SELECT * FROM s) SELECT A.Name, t.Total FROM A "

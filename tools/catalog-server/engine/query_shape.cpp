@@ -407,9 +407,11 @@ private:
         }
         std::vector<ColumnDef> columns;
         const std::vector<std::size_t> cuts = SplitCommas(p, itemsEnd);
+        outer_.push_back(&sources);  // subqueries in the items may refer to these
         for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
             Item(cuts[i], cuts[i + 1] - 1, sources, columns);
         }
+        outer_.pop_back();
         return columns;
     }
 
@@ -551,7 +553,9 @@ private:
             }
             p = q;
             std::vector<Source> right;
+            outer_.push_back(&left);  // what APPLY applies may refer to the left side
             Primary(p, to, right);
+            outer_.pop_back();
             if (needsOn) {
                 // A JOIN B JOIN C ON .. ON ..: the inner joins belong to the right side.
                 while (p < to && !T(p).IsWord("ON")) {
@@ -827,18 +831,31 @@ private:
         return t;
     }
 
+    // A column of the query's own sources, else of an enclosing query's (a correlated
+    // reference), innermost first.
     const ColumnDef* Column(const std::vector<std::string>& parts,
                             const std::vector<Source>& sources, bool& opaque) const {
         opaque = false;
-        for (const Source& s : sources) {
-            opaque = opaque || s.opaque;
-            if (parts.size() >= 2 && !EqualsNoCase(s.alias, parts[parts.size() - 2])) {
-                continue;
-            }
-            for (const ColumnDef& c : s.columns) {
-                if (EqualsNoCase(c.name, parts.back())) {
-                    return &c;
+        const auto in = [&](const std::vector<Source>& scope) -> const ColumnDef* {
+            for (const Source& s : scope) {
+                opaque = opaque || s.opaque;
+                if (parts.size() >= 2 && !EqualsNoCase(s.alias, parts[parts.size() - 2])) {
+                    continue;
                 }
+                for (const ColumnDef& c : s.columns) {
+                    if (EqualsNoCase(c.name, parts.back())) {
+                        return &c;
+                    }
+                }
+            }
+            return nullptr;
+        };
+        if (const ColumnDef* c = in(sources)) {
+            return c;
+        }
+        for (auto scope = outer_.rbegin(); scope != outer_.rend(); ++scope) {
+            if (const ColumnDef* c = in(**scope)) {
+                return c;
             }
         }
         return nullptr;
@@ -874,7 +891,7 @@ private:
             const std::size_t close = AfterParens(p, to);
             Typed t;
             if (T(p + 1).IsWord("SELECT") || T(p + 1).IsWord("WITH")) {
-                const std::vector<ColumnDef> columns = Query(p + 1, close - 1);
+                const std::vector<ColumnDef> columns = NamedLater(true, p + 1, close - 1);
                 if (columns.empty()) {
                     t = Beyond(p, "the subquery");
                 } else {
@@ -1162,6 +1179,7 @@ private:
     const Lookups& lookups_;
     std::map<std::string, std::vector<ColumnDef>> commonTables_;
     bool namedLater_ = false;
+    std::vector<const std::vector<Source>*> outer_;  // the sources of enclosing queries
 };
 
 }  // namespace
