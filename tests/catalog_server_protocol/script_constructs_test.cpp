@@ -409,6 +409,13 @@ TEST(ScriptConstructs, ViewsOverJoinsDerivedTablesCtesAndPivot) {
                            "AS Twice) x\n",
                   names,
                   {{"Name", "NO"}, {"Top1", "YES"}, {"Twice", "YES"}}},
+             Case{"WITH XMLNAMESPACES and XML methods (typed by no rule here, with a warning)",
+                  "CREATE TABLE D (Id int NOT NULL, Doc xml NULL)\nGO\n"
+                  "CREATE VIEW V AS WITH XMLNAMESPACES ('urn:x' AS x) SELECT Id, "
+                  "Doc.value('(/x:a)[1]', 'nvarchar(20)') AS A FROM D\n",
+                  names,
+                  {{"Id", "NO"}, {"A", "YES"}},
+                  "schema.sql:3: warning: the type of function 'value' in view 'V'"},
              Case{"common table expressions, one using another",
                   tables + "CREATE VIEW V AS WITH s (AId, Total) AS (SELECT AId, SUM(Qty) FROM B "
                            "GROUP BY AId), t AS (SELECT * FROM s) SELECT A.Name, t.Total FROM A "
@@ -445,6 +452,7 @@ TEST(ScriptConstructs, ViewColumnsTypedAsSqlServerTypesThem) {
          "  N + V AS Joined, V + V AS Doubled, I + S AS IntSum, I * D AS IntTimesDec,\n"
          "  D / D AS DecOverDec, D + F AS DecPlusFloat, M * I AS MoneyTimesInt,\n"
          "  W * W AS Widest,\n"
+         "  DATEADD(day, I, GETDATE()) AS Later, DATEPART(year, GETDATE()) AS Yr,\n"
          "  I / 2 AS IntDiv, COUNT(*) AS Cnt, SUM(D) AS SumDec, AVG(I) AS AvgInt,\n"
          "  MAX(N) AS MaxText, V COLLATE Latin1_General_CS_AS AS Collated,\n"
          "  CASE WHEN I > 0 THEN N ELSE V END AS CaseText\n"
@@ -469,6 +477,8 @@ TEST(ScriptConstructs, ViewColumnsTypedAsSqlServerTypesThem) {
           {"DecPlusFloat", "float", "NULL", "53", "NULL", "YES", "NULL"},
           {"MoneyTimesInt", "money", "NULL", "19", "4", "YES", "NULL"},
           {"Widest", "decimal", "NULL", "38", "6", "YES", "NULL"},
+          {"Later", "datetime", "NULL", "NULL", "NULL", "YES", "NULL"},
+          {"Yr", "int", "NULL", "10", "0", "YES", "NULL"},
           {"IntDiv", "int", "NULL", "10", "0", "YES", "NULL"},
           {"Cnt", "int", "NULL", "10", "0", "YES", "NULL"},
           {"SumDec", "decimal", "NULL", "38", "2", "YES", "NULL"},

@@ -347,6 +347,14 @@ private:
 
     std::size_t CommonTables(std::size_t p, std::size_t to) {
         for (;;) {
+            if (T(p).IsWord("XMLNAMESPACES") && T(p + 1).IsOp("(")) {
+                p = AfterParens(p + 1, to);  // prefixes for XML methods, no table
+                if (!T(p).IsOp(",")) {
+                    return p;
+                }
+                ++p;
+                continue;
+            }
             if (!T(p).IsName()) {
                 Refuse(p, "expected the name of a common table expression");
             }
@@ -861,15 +869,16 @@ private:
         return nullptr;
     }
 
+    // The arguments' types; the first `words` of them are keywords (DATEADD's day, ...).
     std::vector<Typed> Arguments(std::size_t open, std::size_t close,
-                                 const std::vector<Source>& sources) {
+                                 const std::vector<Source>& sources, std::size_t words = 0) {
         std::vector<Typed> args;
         if (close == open + 2) {
             return args;
         }
         const std::vector<std::size_t> cuts = SplitCommas(open + 1, close - 1);
         for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-            args.push_back(Expression(cuts[i], cuts[i + 1] - 1, sources));
+            args.push_back(i < words ? Typed{} : Expression(cuts[i], cuts[i + 1] - 1, sources));
         }
         return args;
     }
@@ -1050,7 +1059,9 @@ private:
         if (fn == "COUNT_BIG") {
             return Of("bigint");
         }
-        const std::vector<Typed> args = Arguments(open, close, sources);
+        const bool datePart = fn == "DATEADD" || fn == "DATEDIFF" || fn == "DATEDIFF_BIG" ||
+                              fn == "DATEPART" || fn == "DATENAME" || fn == "DATETRUNC";
+        const std::vector<Typed> args = Arguments(open, close, sources, datePart ? 1 : 0);
         const auto arg = [&](std::size_t i) { return i < args.size() ? args[i] : Typed{}; };
         if (fn == "ISNULL" && args.size() == 2) {
             Typed t = args[0].known && args[0].type.name == "int" && args[0].nullable &&
