@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPalette>
@@ -108,6 +109,13 @@ std::vector<Control> MainControls(std::uint8_t& objectType, std::uint8_t& tableO
     // clang-format on
 }
 
+// The one column of the object list and the trees is far wider than the narrow window: it needs
+// no header to drag and no scroll bar to reach its right edge.
+void SingleColumn(QTreeView* list) {
+    list->header()->hide();
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
 }  // namespace
 
 // The window's own hook: the end of the user's session and the double click on the caption.
@@ -185,6 +193,7 @@ MainWindow::MainWindow(MainWindowServices& services)
     objectsModel->SetIcons({Icon("table"), Icon("view"), Icon("sp")});
     objects->setModel(objectsModel);
     platform::window::ApplyListFormat(objects, kObjectsFormat);
+    SingleColumn(objects);
 
     auto* columns = form_->Find<QTreeView>("?LIST_TABLE_COLUMNS");
     columns->setModel(new platform::window::QueueListModel<ColumnDetailRow>(
@@ -200,6 +209,7 @@ MainWindow::MainWindow(MainWindowServices& services)
         tree->setModel(model);
         model->BindView(tree);
         platform::window::ApplyListFormat(tree, kTreeFormat);
+        SingleColumn(tree);
     };
     bindTree("?LIST_CONSTRAINTS",
              new platform::window::QueueTreeModel(details_.CONSTRAINTS, &ConstraintDetailRow::NAME,

@@ -21,7 +21,7 @@
 #include "platform/x11/keyboard_map.h"
 #include "platform/x11/xcb_connection.h"
 #include "support/recording_message_box.h"
-#include "x11_test_support.h"
+#include "support/x11_test_support.h"
 
 namespace quillon {
 namespace {

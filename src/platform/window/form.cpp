@@ -17,7 +17,6 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QShortcut>
 #include <QToolButton>
 #include <QTreeView>
@@ -214,15 +213,17 @@ QWidget* Form::Make(const Control& spec) {
             return option;
         }
         case ControlKind::Radio: {
-            QAbstractButton* radio = nullptr;
+            // Radios of a toolbar look like flat buttons, pressed while chosen: an indicator
+            // would not leave room for the text in the designed width.
+            auto* radio = new QToolButton(&window_);
+            radio->setAutoRaise(true);
             if (text.startsWith(QLatin1Char(':'))) {
-                auto* button = new QToolButton(&window_);
-                button->setIcon(QIcon(text));
-                button->setAutoRaise(true);
-                button->setFocusPolicy(Qt::NoFocus);
-                radio = button;
+                radio->setIcon(QIcon(text));
+                radio->setFocusPolicy(Qt::NoFocus);
             } else {
-                radio = new QRadioButton(text, &window_);
+                radio->setText(text);
+                radio->setToolButtonStyle(Qt::ToolButtonTextOnly);
+                radio->setFocusPolicy(Qt::TabFocus);
             }
             radio->setCheckable(true);
             if (currentOption_ != nullptr) {

@@ -1,4 +1,4 @@
-#include "x11_test_support.h"
+#include "support/x11_test_support.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>

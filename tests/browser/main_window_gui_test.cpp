@@ -1,0 +1,338 @@
+// The main window on a real X server with openbox, against catalog-server on samples/orders.sql
+// through the ODBC driver, with a Tk editor as the application that receives the names: driven
+// by key presses and clicks on its widgets.
+
+#include "browser/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QTest>
+#include <QTreeView>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/connection_string.h"
+#include "platform/odbc/odbc_client.h"
+#include "platform/store/settings_file_store.h"
+#include "platform/window/control_events.h"
+#include "platform/x11/xcb_connection.h"
+#include "settings/data_files.h"
+#include "settings/globals.h"
+#include "support/catalog_server_process.h"
+#include "support/fake_choosers.h"
+#include "support/fake_help.h"
+#include "support/modal.h"
+#include "support/recording_message_box.h"
+#include "support/temp_dir.h"
+#include "support/x11_test_support.h"
+
+namespace quillon::browser {
+namespace {
+
+using platform::window::ControlEvents;
+using testing::WaitUntil;
+
+std::vector<std::string> Rows(QTreeView* list) {
+    std::vector<std::string> rows;
+    const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+        for (int row = 0; row < list->model()->rowCount(parent); ++row) {
+            const QModelIndex index = list->model()->index(row, 0, parent);
+            rows.push_back(index.data().toString().toStdString());
+            walk(index);
+        }
+    };
+    walk({});
+    return rows;
+}
+
+void Click(QWidget* control) {
+    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(x_.Ok()) << "no X server";
+        std::string error;
+        server_ = testing::CatalogServerProcess::Start(
+            {"--database", "Orders", "--script",
+             testing::CatalogServerProcess::SamplePath("orders.sql").string()},
+            error);
+        ASSERT_TRUE(server_) << error;
+        session_ = platform::desktop::DesktopSession::Create(notices_);
+        ASSERT_TRUE(session_->HasX11());
+        globals_.GLO_REGISTRYKEY = settings::kRegistryKey;
+        globals_.GLO_PREFER = settings::LoadPreferences(settings_, globals_.GLO_REGISTRYKEY);
+        globals_.GLO_CONNECTIONSTRING =
+            db::BuildConnectionString(server_->ServerValue(), "Orders", "demo", "demo", false);
+        settings::LogonRecord logon{server_->ServerValue(), "Orders", "demo", 0, 0};
+        settings_.WriteGroup(logon, globals_.GLO_REGISTRYKEY);
+        services_ = std::make_unique<MainWindowServices>(
+            MainWindowServices{settings_, globals_, files_, *session_, client_, messages_, help_,
+                               choosers_, dialogs_});
+    }
+
+    // Starts the editor, then the main window, which takes the foreground from it.
+    void Open() {
+        editor_ = std::make_unique<testing::TkEditor>(x_, QStringLiteral("SELECT  FROM t"),
+                                                      QStringLiteral("1.7"));
+        ASSERT_NE(editor_->Window(), 0u);
+        globals_.GLO_PREVIOUSWINDOW = editor_->Window();
+        window_ = std::make_unique<MainWindow>(*services_);
+        window_->Open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        Activate();
+    }
+    void Activate() {
+        window_->activateWindow();
+        session_->Services().SetForegroundWindow(static_cast<WindowId>(window_->winId()));
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == window_.get(); }));
+    }
+    template <class Widget = QWidget>
+    Widget* Control(const char* label) {
+        auto* found = window_->findChild<Widget*>(QString::fromLatin1(label));
+        EXPECT_NE(found, nullptr) << label;
+        return found;
+    }
+    QTreeView* List(const char* label) { return Control<QTreeView>(label); }
+    // Selects the object whose row text is `text`, as a click on it does.
+    void SelectObject(const std::string& text) {
+        auto* list = List("?LIST_OBJECTS");
+        const std::vector<std::string> rows = Rows(list);
+        const auto found = std::find(rows.begin(), rows.end(), text);
+        ASSERT_NE(found, rows.end()) << text;
+        const QModelIndex index = list->model()->index(static_cast<int>(found - rows.begin()), 0);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    // The editor's text once it has changed from what it held, or after the deadline.
+    QString EditorTextAfterPaste(const QString& before) {
+        WaitUntil([&] { return editor_->Text() != before && !editor_->Text().isEmpty(); });
+        return editor_->Text();
+    }
+    void Press(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(target, key, modifiers);
+        QApplication::processEvents();
+    }
+
+    platform::x11::XcbConnection x_;
+    std::optional<testing::CatalogServerProcess> server_;
+    testing::TempDir dir_;
+    testing::RecordingMessageBox notices_;
+    testing::RecordingMessageBox messages_;
+    std::unique_ptr<platform::desktop::DesktopSession> session_;
+    settings::DataFiles files_{dir_.path(), std::string(settings::kFileOwnerPassword), messages_};
+    platform::store::SettingsFileStore store_{dir_.path() / "config"};
+    settings::RegistrySettings settings_{store_};
+    settings::Globals globals_;
+    platform::odbc::OdbcClient client_;
+    testing::FakeHelp help_;
+    testing::FakeChoosers choosers_;
+    platform::store::IniFile ini_{dir_.path() / "quillon.INI"};
+    dialogs::DialogServices dialogs_{ini_, help_, false};
+    std::unique_ptr<MainWindowServices> services_;
+    std::unique_ptr<testing::TkEditor> editor_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(MainWindowTest, FirstStartStoresTheDesignedFieldsLayoutAndShowsTheServer) {
+    Open();
+    EXPECT_EQ(settings_.ReadValue("LTC_ORIG", globals_.GLO_REGISTRYKEY),
+              "93L(2)|_M@s255@155L(2)|_M@s255@");
+    EXPECT_EQ(window_->ClientHeight(), 187);
+    EXPECT_EQ(window_->StatusText(), "Server: " + server_->ServerValue() + " DB: Orders");
+    EXPECT_TRUE(messages_.messages.empty());
+    // Row 1 is selected and its fields are loaded.
+    EXPECT_EQ(ControlEvents::SelectedPosition(List("?LIST_OBJECTS")), 1);
+    EXPECT_FALSE(Rows(List("?LIST_TABLE_COLUMNS")).empty());
+}
+
+TEST_F(MainWindowTest, AnAliasedTableAndItsFieldsAreTypedIntoTheEditor) {
+    Open();
+    SelectObject("Orders");
+    const auto aliased = testing::WhenModal([](QWidget* alias) {
+        QTest::keyClicks(alias->findChild<QWidget*>(QStringLiteral("?LOC:ALIASNAME")),
+                         QStringLiteral("o"));
+        QTest::keyClick(alias->findChild<QWidget*>(QStringLiteral("?LOC:ALIASNAME")),
+                        Qt::Key_Return);
+    });
+    Press(List("?LIST_OBJECTS"), Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(*aliased);
+    const std::vector<std::string> rows = Rows(List("?LIST_OBJECTS"));
+    ASSERT_NE(std::find(rows.begin(), rows.end(), "Orders AS o"), rows.end());
+
+    // A name chosen right after the alias window reaches the editor, not the closed dialog.
+    struct Case {
+        const char* list;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"?LIST_OBJECTS", Qt::NoModifier, "Orders AS o"},
+        {"?LIST_OBJECTS", Qt::ControlModifier, "Orders AS o,"},
+        {"?LIST_TABLE_COLUMNS", Qt::NoModifier, "o.OrderID"},
+        {"?LIST_TABLE_COLUMNS", Qt::ControlModifier, "o.OrderID,"},
+    };
+    QString expected = QStringLiteral("SELECT  FROM t");
+    int caret = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Activate();
+        QTreeView* list = List(c.list);
+        list->setFocus();
+        if (std::string(c.list) == "?LIST_TABLE_COLUMNS") {
+            ControlEvents::For(list)->SelectRow(list, 1);
+        }
+        const QString before = editor_->Text();
+        Press(list, Qt::Key_Return, c.modifiers);
+        expected.insert(caret, QString::fromUtf8(c.text));
+        caret += static_cast<int>(std::string(c.text).size());
+        EXPECT_EQ(EditorTextAfterPaste(before), expected);
+    }
+}
+
+TEST_F(MainWindowTest, QuotedAndDottedNamesShowTheirFields) {
+    Open();
+    for (const char* table : {"O'Neil", "Order.Archive", "Größen"}) {
+        SCOPED_TRACE(table);
+        SelectObject(table);
+        EXPECT_FALSE(Rows(List("?LIST_TABLE_COLUMNS")).empty());
+    }
+}
+
+TEST_F(MainWindowTest, TheTreesOpenAndCloseByKey) {
+    Open();
+    SelectObject("Orders");
+    Click(Control("?LOC:TABLEOBJECTS:RADIO2"));
+    QTreeView* tree = List("?LIST_CONSTRAINTS");
+    ASSERT_TRUE(tree->isVisible());
+    const std::vector<std::string> rows = Rows(tree);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front(), "PK_Orders (PRIMARY KEY)");
+    EXPECT_EQ(std::count_if(
+                  rows.begin(), rows.end(),
+                  [](const std::string& row) { return row.find("CHECK") != std::string::npos; }),
+              0);
+    tree->setFocus();
+    ControlEvents::For(tree)->SelectRow(tree, 1);
+    const QModelIndex first = tree->model()->index(0, 0);
+    Press(tree, Qt::Key_Right);
+    EXPECT_TRUE(tree->isExpanded(first));
+    Press(tree, Qt::Key_Right);  // already open: nothing
+    EXPECT_TRUE(tree->isExpanded(first));
+    ControlEvents::For(tree)->SelectRow(tree, 2);  // its column OrderID
+    Press(tree, Qt::Key_Left);                     // closes the constraint and selects it
+    EXPECT_FALSE(tree->isExpanded(first));
+    EXPECT_EQ(ControlEvents::SelectedPosition(tree), 1);
+    Press(tree, Qt::Key_Left);  // closed already: nothing
+    EXPECT_FALSE(tree->isExpanded(first));
+}
+
+TEST_F(MainWindowTest, TheRelationsOfOrdersAndCustomersNameBothSides) {
+    Open();
+    SelectObject("Orders");
+    Click(Control("?LOC:TABLEOBJECTS:RADIO4"));
+    QTreeView* tree = List("?LIST_TABLE_RELAT");
+    tree->expandAll();
+    std::vector<std::string> rows = Rows(tree);
+    EXPECT_NE(std::find(rows.begin(), rows.end(),
+                        "Customers.PK_Customers <<-> Orders.FK_Orders_Customers"),
+              rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "CustomerID - CustomerID"), rows.end());
+
+    SelectObject("Customers");
+    tree->expandAll();
+    rows = Rows(tree);
+    EXPECT_NE(std::find(rows.begin(), rows.end(),
+                        "Customers.PK_Customers <->> Orders.FK_Orders_Customers"),
+              rows.end());
+}
+
+TEST_F(MainWindowTest, TypingSelectsAndLoadsAndTabThenEnterTypesTheField) {
+    Open();
+    QTreeView* objects = List("?LIST_OBJECTS");
+    objects->setFocus();
+    QTest::keyClicks(objects, QStringLiteral("cu"));
+    ASSERT_TRUE(WaitUntil([&] {
+        const int position = ControlEvents::SelectedPosition(objects);
+        return position > 0 && objects->model()->index(position - 1, 0).data().toString() ==
+                                   QStringLiteral("Customers");
+    }));
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<std::string> columns = Rows(List("?LIST_TABLE_COLUMNS"));
+        return !columns.empty() && columns.front() == "CustomerID";
+    }));
+    // Tab into the fields list: a filled list always has a row, so Enter types at once.
+    Press(objects, Qt::Key_Tab);
+    QTreeView* columns = List("?LIST_TABLE_COLUMNS");
+    ASSERT_TRUE(WaitUntil([&] { return columns->hasFocus(); }));
+    const QString before = editor_->Text();
+    Press(columns, Qt::Key_Return);
+    EXPECT_EQ(EditorTextAfterPaste(before), QStringLiteral("SELECT CustomerID FROM t"));
+}
+
+TEST_F(MainWindowTest, EscDoesNotCloseAndClosingSavesTheLayoutForTheNextStart) {
+    Open();
+    Press(List("?LIST_OBJECTS"), Qt::Key_Escape);
+    EXPECT_TRUE(window_->isVisible());
+    window_->resize(window_->width() + 40, window_->height() + 30);
+    ASSERT_TRUE(WaitUntil([&] { return window_->ClientHeight() > 187; }));
+    const int height = window_->ClientHeight();
+    window_->close();
+    EXPECT_FALSE(settings_.ReadValue("LTC_CURRENT", globals_.GLO_REGISTRYKEY).empty());
+    EXPECT_FALSE(settings_.ReadValue("MAIN:HEIGHT", globals_.GLO_REGISTRYKEY).empty());
+    window_.reset();
+
+    window_ = std::make_unique<MainWindow>(*services_);
+    window_->Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    EXPECT_TRUE(WaitUntil([&] { return window_->ClientHeight() == height; }))
+        << window_->ClientHeight() << " instead of " << height;
+}
+
+TEST_F(MainWindowTest, TheRollHotKeyLeavesTheCaptionAndGivesTheKeyboardToTheEditor) {
+    Open();
+    auto& desktop = session_->Services();
+    ASSERT_TRUE(testing::RunTool("xdotool", {"key", "super+z"}));
+    ASSERT_TRUE(WaitUntil([&] { return window_->ClientHeight() == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return desktop.ForegroundWindow() == editor_->Window(); }));
+    ASSERT_TRUE(testing::RunTool("xdotool", {"key", "super+z"}));
+    EXPECT_TRUE(WaitUntil([&] { return window_->ClientHeight() == 187; }));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return desktop.ForegroundWindow() == static_cast<WindowId>(window_->winId()); }));
+
+    // The front hot key sends the window back to the editor, and brings it forward again.
+    ASSERT_TRUE(testing::RunTool("xdotool", {"key", "super+space"}));
+    EXPECT_TRUE(WaitUntil([&] { return desktop.ForegroundWindow() == editor_->Window(); }));
+    ASSERT_TRUE(testing::RunTool("xdotool", {"key", "super+space"}));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return desktop.ForegroundWindow() == static_cast<WindowId>(window_->winId()); }));
+}
+
+TEST_F(MainWindowTest, TheSplitBarStopsAtFifty) {
+    Open();
+    QWidget* split = Control("?REGIONSPLIT");
+    QTest::mousePress(split, Qt::LeftButton, {}, split->rect().center());
+    // Far down: the fields list stops at 50 units.
+    for (int y = 10; y <= 400; y += 10) {
+        QTest::mouseMove(split, QPoint(split->width() / 2, y));
+    }
+    QTest::mouseRelease(split, Qt::LeftButton);
+    const auto units = [&](QWidget* control) {
+        return control->height() * 8 / QFontMetrics(control->font()).height();
+    };
+    EXPECT_GE(units(List("?LIST_TABLE_COLUMNS")), 40);
+    EXPECT_LE(units(List("?LIST_TABLE_COLUMNS")), 56);
+}
+
+}  // namespace
+}  // namespace quillon::browser
