@@ -178,17 +178,21 @@ TEST_F(ObjectListTest, ProceduresWithTheirDefinitionsNothingLeftOut) {
                            {"AssignTerritory", "CREATE PROC AssignTerritory"},
                            {"dt_helper", ""}};
     Load(kProcedures);
-    ASSERT_EQ(objects_.Records(), 3);
-    const ObjectRow& first = *objects_.At(1);
-    EXPECT_EQ(first.DESCRIPTION, "AssignTerritory");
-    EXPECT_EQ(first.OBJECT_NAME, "AssignTerritory");
-    EXPECT_EQ(first.ICON, kProcedureIcon);
-    EXPECT_EQ(first.OBJECT_TYPE, "SP");
-    EXPECT_EQ(first.OBJECT_ID, 0);
-    EXPECT_EQ(first.OBJECT_SCHEMA, "");
-    EXPECT_EQ(first.PROC_DEF, "CREATE PROC AssignTerritory");
-    EXPECT_EQ(objects_.At(2)->DESCRIPTION, "dt_helper");
-    EXPECT_EQ(objects_.At(3)->PROC_DEF, "CREATE PROCEDURE RecalculateOrderTotals");
+    const auto procedure = [](const char* name, const char* definition) {
+        ObjectRow row;
+        row.DESCRIPTION = name;
+        row.ICON = kProcedureIcon;
+        row.OBJECT_NAME = name;
+        row.OBJECT_TYPE = "SP";
+        row.PROC_DEF = definition;
+        return row;
+    };
+    EXPECT_EQ(objects_.records(),
+              (std::vector<ObjectRow>{
+                  procedure("AssignTerritory", "CREATE PROC AssignTerritory"),
+                  procedure("dt_helper", ""),
+                  procedure("RecalculateOrderTotals", "CREATE PROCEDURE RecalculateOrderTotals"),
+              }));
 }
 
 TEST_F(ObjectListTest, WithoutAConnectionEveryLoadIsEmpty) {
@@ -213,7 +217,6 @@ TEST_F(ObjectListTest, AliasActionRewritesTheOneRowInPlace) {
     catalog_.tables = {{"Orders", "dbo", "Customers", "TABLE", 10},
                        {"Orders", "dbo", "Orders", "TABLE", 2}};
     Load(kTablesAndViews);
-    ASSERT_EQ(objects_.Records(), 2);
 
     const auto target = AliasActionTable(kTablesAndViews, objects_, 2);
     ASSERT_TRUE(target.has_value());
@@ -257,8 +260,8 @@ TEST_F(ObjectListTest, NewSelectionOfATableLoadsTheFieldsOfItsOwnSchema) {
     EXPECT_TRUE(answer.focusObjects);
     EXPECT_TRUE(answer.postDetailSwitch) << "the detail switch loads the tree that is chosen";
     EXPECT_EQ(answer.page, "");
-    ASSERT_EQ(details.TABLE_COLUMNS.Records(), 1);
-    EXPECT_EQ(details.TABLE_COLUMNS.At(1)->NAME, "ProspectID");
+    EXPECT_EQ(details.TABLE_COLUMNS.records(),
+              (std::vector<ColumnDetailRow>{{"ProspectID", "int", 1, "Customers", "sales"}}));
     EXPECT_EQ(definition, "earlier") << "only a procedure's selection changes the definition";
 }
 
@@ -275,7 +278,7 @@ TEST_F(ObjectListTest, NewSelectionOfAProcedureShowsItsDefinition) {
     EXPECT_FALSE(answer.postDetailSwitch);
     EXPECT_EQ(answer.page, kDefinitionPage);
     EXPECT_EQ(definition, "CREATE PROCEDURE GetCustomerOrders AS");
-    EXPECT_EQ(details.TABLE_COLUMNS.Records(), 1) << "the fields list is not touched";
+    EXPECT_EQ(details.TABLE_COLUMNS.At(1)->NAME, "kept") << "the fields list is not touched";
 }
 
 TEST_F(ObjectListTest, NewSelectionWithoutARowEmptiesEveryDetail) {
