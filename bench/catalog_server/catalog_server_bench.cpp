@@ -36,7 +36,8 @@ double PeakRssMb(pid_t pid) {
 
 int RequestsPerSecond(int requests) {
     std::string error;
-    auto server = CatalogServerProcess::Start(SampleServerArgs(), error);
+    auto server = CatalogServerProcess::Start(SampleServerArgs(), error,
+                                              CatalogServerProcess::RequestLog::Off);
     if (!server) {
         std::fprintf(stderr, "cannot start catalog-server: %s\n", error.c_str());
         return 1;
@@ -90,7 +91,8 @@ int GeneratedTables(int tables) {
     const auto start = Clock::now();
     std::string error;
     auto server = CatalogServerProcess::Start(
-        {"--database", "Big", "--generate-tables", std::to_string(tables)}, error);
+        {"--database", "Big", "--generate-tables", std::to_string(tables)}, error,
+        CatalogServerProcess::RequestLog::Off);
     if (!server) {
         std::fprintf(stderr, "cannot start catalog-server: %s\n", error.c_str());
         return 1;

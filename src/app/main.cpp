@@ -1,15 +1,14 @@
 #include <QApplication>
-#include <QLabel>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/startup.h"
-#include "db/logon_window.h"
-#include "dialogs/logon_dialog.h"
+#include "browser/main_window.h"
 #include "platform/desktop/desktop_session.h"
 #include "platform/odbc/odbc_client.h"
+#include "platform/window/choosers.h"
 #include "platform/window/help.h"
 #include "platform/window/qt_message_box.h"
 #include "quillon/version.h"
@@ -38,31 +37,22 @@ int main(int argc, char** argv) {
     };
     const auto program = quillon::app::StartProgram(commandLine, environment, errorReporter);
 
-    // The main window loads the preferences, then asks for the logon; without a proved logon
-    // the program ends before any other window opens.
-    auto& globals = program->globals;
-    globals.GLO_PREFER =
-        quillon::settings::LoadPreferences(program->settings, globals.GLO_REGISTRYKEY);
     quillon::platform::odbc::OdbcClient client;
     quillon::platform::window::HelpFile help(environment.programFolder /
                                              quillon::platform::window::kHelpFileName);
+    quillon::platform::window::QtChoosers choosers;
     quillon::dialogs::DialogServices dialogServices{program->ini, help,
-                                                    globals.negativePositionsAllowed};
-    quillon::db::LogonWindowLogic logon(program->settings, globals.GLO_REGISTRYKEY,
-                                        globals.GLO_CONNECTIONSTRING,
-                                        program->dataFiles.DBConnections, errorReporter, client);
-    if (quillon::dialogs::LogonWindow(logon, program->dataFiles.DBConnections, dialogServices,
-                                      globals.GLO_PREFER.FONTNAME) == 0) {
-        return 0;
-    }
-
-    // Until the main window exists, a plain window stands in for it.
-    QLabel placeholder(QStringLiteral("Quillon %1").arg(QString::fromLatin1(quillon::kVersion)));
-    placeholder.setWindowTitle(QStringLiteral("Quillon"));
-    placeholder.setMinimumSize(240, 120);
-    placeholder.setAlignment(Qt::AlignCenter);
-    placeholder.show();
-    const int status = QApplication::exec();
+                                                    program->globals.negativePositionsAllowed};
+    quillon::browser::MainWindowServices services{program->settings,
+                                                  program->globals,
+                                                  program->dataFiles,
+                                                  *desktop,
+                                                  client,
+                                                  errorReporter,
+                                                  help,
+                                                  choosers,
+                                                  dialogServices};
+    const int status = quillon::browser::RunMainWindow(services);
 
     // Shutdown releases the INI file, the data-file managers and the error reporter, in the
     // reverse order of start-up, as `program` and `errorReporter` go out of scope.

@@ -231,9 +231,12 @@ TEST(ScriptReader, SkipsWhatItDoesNotModelWithWarnings) {
                                                               {5, "skipped statement IF"},
                                                               {8, "skipped statement INSERT"},
                                                               {9, "skipped statement GRANT"},
-                                                              {11, "skipped CREATE TRIGGER"},
                                                               {14, "skipped statement EXEC"}}));
+    // The trigger is kept, its body is not run.
     ASSERT_EQ(l.db.tables.size(), 1u);
+    ASSERT_EQ(l.db.procedures.size(), 1u);
+    EXPECT_EQ(l.db.procedures[0].xtype, "TR");
+    EXPECT_EQ(l.db.procedures[0].parentId, l.db.tables[0].id);
 }
 
 TEST(ScriptReader, StopsWithFileLineAndReason) {

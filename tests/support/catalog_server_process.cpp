@@ -107,12 +107,14 @@ CatalogServerProcess* CatalogServerProcess::SharedOrders(
 }
 
 std::optional<CatalogServerProcess> CatalogServerProcess::Start(
-    const std::vector<std::string>& arguments, std::string& error) {
+    const std::vector<std::string>& arguments, std::string& error, RequestLog log) {
     CatalogServerProcess server;
     const std::string program = ProgramPath().string();
     const std::string errorPath = (server.directory_->path() / "stderr.txt").string();
-    std::vector<std::string> argv = {
-        program, "--host", "127.0.0.1", "--port", "0", "--log", server.LogPath().string()};
+    std::vector<std::string> argv = {program, "--host", "127.0.0.1", "--port", "0"};
+    if (log == RequestLog::On) {
+        argv.insert(argv.end(), {"--log", server.LogPath().string()});
+    }
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> raw;
     for (std::string& a : argv) {

@@ -27,11 +27,16 @@ struct LoggedRequest {
 // goes.
 class CatalogServerProcess {
 public:
-    // Starts the server with --host 127.0.0.1 --port 0 --log FILE followed by `arguments`, and
-    // waits for its "listening on HOST:PORT" line. nullopt, with `error` set (the server's
+    // Whether the server logs every request (--log): the tests read the log; a benchmark of
+    // requests per second leaves it off, so that it does not measure the log's writes too.
+    enum class RequestLog { On, Off };
+
+    // Starts the server with --host 127.0.0.1 --port 0 [--log FILE] followed by `arguments`,
+    // and waits for its "listening on HOST:PORT" line. nullopt, with `error` set (the server's
     // standard error included), when it does not come up.
     static std::optional<CatalogServerProcess> Start(const std::vector<std::string>& arguments,
-                                                     std::string& error);
+                                                     std::string& error,
+                                                     RequestLog log = RequestLog::On);
 
     // The one server of this test process that serves samples/orders.sql as the database Orders
     // with the login demo/demo and the further arguments of the first call; started on first use,

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
     }
     for (const ScriptSource& database : options.databases) {
         for (const std::string& file : database.files) {
+            std::error_code ignored;
+            if (std::filesystem::is_directory(file, ignored)) {
+                return Fail("cannot read script " + file + ": it is a folder", 2);
+            }
             std::ifstream in(file);
             if (!in) {
                 return Fail("cannot read script " + file + ": " + std::strerror(errno), 2);
@@ -87,8 +92,11 @@ int main(int argc, char** argv) {
 
     tds::ConversationConfig config;
     config.logins = options.logins;
-    Server server(*loaded.catalog, config,
-                  ListenSettings{options.host, options.port, options.latencyMs}, log);
+    Server server(
+        *loaded.catalog, config,
+        ListenSettings{options.host, options.port, options.latencyMs, options.maxConnections,
+                       options.loginTimeoutMs, options.requestTimeLimitMs},
+        log);
     if (!server.Listen(&error)) {
         return Fail(error, 1);
     }

@@ -1,6 +1,7 @@
 #include "platform/window/form.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFontDatabase>
@@ -14,8 +15,11 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QShortcut>
+#include <QToolButton>
 #include <QTreeView>
 #include <functional>
 
@@ -45,6 +49,14 @@ protected:
     }
 };
 
+// A list whose type-ahead belongs to the program (the list locator): Qt's own search of the row
+// texts would select a second row for every typed character.
+class ListView final : public QTreeView {
+public:
+    using QTreeView::QTreeView;
+    void keyboardSearch(const QString&) override {}
+};
+
 }  // namespace
 
 QFont ControlFont(std::string_view face, int points) {
@@ -61,7 +73,11 @@ QFont ControlFont(std::string_view face, int points) {
 }
 
 Form::Form(QWidget& window, std::vector<Control> table, QSize designSize)
-    : QObject(&window), window_(window), designSize_(designSize), units_(window.font()) {
+    : QObject(&window),
+      window_(window),
+      designSize_(designSize),
+      referenceSize_(designSize),
+      units_(window.font()) {
     controls_.reserve(table.size());
     QWidget* previous = nullptr;
     for (const Control& spec : table) {
@@ -76,7 +92,8 @@ Form::Form(QWidget& window, std::vector<Control> table, QSize designSize)
             }
             previous = widget;
         }
-        controls_.push_back({spec, widget});
+        const int width = spec.w == kFullWidth ? designSize.width() : spec.w;
+        controls_.push_back({spec, widget, QRect(spec.x, spec.y, width, spec.h)});
     }
     window_.installEventFilter(this);
     Layout();
@@ -164,14 +181,64 @@ QWidget* Form::Make(const Control& spec) {
             box->setAttribute(Qt::WA_TransparentForMouseEvents);
             return box;
         }
-        case ControlKind::List: {
-            auto* list = new QTreeView(&window_);
-            list->setRootIsDecorated(false);
-            list->setItemsExpandable(false);
+        case ControlKind::List:
+        case ControlKind::Tree: {
+            auto* list = new ListView(&window_);
+            const bool tree = spec.kind == ControlKind::Tree;
+            list->setRootIsDecorated(tree);
+            list->setItemsExpandable(tree);
             list->setUniformRowHeights(true);
             list->setAllColumnsShowFocus(true);
             list->header()->hide();
             return list;
+        }
+        case ControlKind::MultiLineText: {
+            auto* text = new QPlainTextEdit(&window_);
+            text->setReadOnly(true);
+            text->setLineWrapMode(QPlainTextEdit::NoWrap);
+            return text;
+        }
+        case ControlKind::Option: {
+            // The option is the radios' group: it takes no room and no focus of its own.
+            auto* option = new QWidget(&window_);
+            option->setAttribute(Qt::WA_TransparentForMouseEvents);
+            currentOption_ = new QButtonGroup(option);
+            auto* const* variable = std::get_if<std::uint8_t*>(&spec.bound);
+            std::uint8_t* target = variable != nullptr ? *variable : nullptr;
+            connect(currentOption_, &QButtonGroup::idClicked, this, [this, option, target](int id) {
+                if (target != nullptr) {
+                    *target = static_cast<std::uint8_t>(id);
+                }
+                Accept(option);
+            });
+            return option;
+        }
+        case ControlKind::Radio: {
+            QAbstractButton* radio = nullptr;
+            if (text.startsWith(QLatin1Char(':'))) {
+                auto* button = new QToolButton(&window_);
+                button->setIcon(QIcon(text));
+                button->setAutoRaise(true);
+                button->setFocusPolicy(Qt::NoFocus);
+                radio = button;
+            } else {
+                radio = new QRadioButton(text, &window_);
+            }
+            radio->setCheckable(true);
+            if (currentOption_ != nullptr) {
+                currentOption_->addButton(radio, spec.value);
+            }
+            if (const auto sequence = KeySequenceOf(spec.key)) {
+                auto* shortcut = new QShortcut(*sequence, &window_);
+                connect(shortcut, &QShortcut::activated, radio, &QAbstractButton::click);
+            }
+            return radio;
+        }
+        case ControlKind::Sheet:
+        case ControlKind::Page: {
+            auto* placeholder = new QWidget(&window_);
+            placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+            return placeholder;
         }
     }
     return new QWidget(&window_);
@@ -216,10 +283,18 @@ void Form::Display() {
                 }
             } else if (auto* label = qobject_cast<QLabel*>(widget)) {
                 label->setText(value);
+            } else if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
+                if (text->toPlainText() != value) {
+                    text->setPlainText(value);
+                }
             }
         } else if (auto* const* flag = std::get_if<std::uint8_t*>(&built.spec.bound)) {
             if (auto* box = qobject_cast<QCheckBox*>(widget)) {
                 box->setChecked(**flag == 1);
+            } else if (auto* group = widget->findChild<QButtonGroup*>()) {
+                if (QAbstractButton* chosen = group->button(**flag)) {
+                    chosen->setChecked(true);
+                }
             }
         }
     }
@@ -229,27 +304,22 @@ QSize Form::DesignedPixels() const {
     return units_.ToPixels(designSize_);
 }
 
-QRect Form::DesignedRect(const Control& spec) const {
-    const int width = spec.w == kFullWidth ? designSize_.width() : spec.w;
-    return units_.ToPixels(QRect(spec.x, spec.y, width, spec.h));
-}
-
 void Form::Layout() {
-    const QSize designed = DesignedPixels();
-    const QSize now = window_.size().isValid() && window_.isVisible() ? window_.size() : designed;
-    const int growX = now.width() - designed.width();
-    const int growY = now.height() - designed.height();
+    const QSize reference = units_.ToPixels(referenceSize_);
+    const QSize now = window_.isVisible() ? window_.size() : reference;
+    const int growX = now.width() - reference.width();
+    const int growY = now.height() - reference.height();
     for (const Built& built : controls_) {
         QWidget* widget = built.widget.data();
         if (widget == nullptr) {
             continue;
         }
-        QRect rect = DesignedRect(built.spec);
+        QRect rect = units_.ToPixels(built.reference);
         const QSize natural = widget->sizeHint();
-        if (built.spec.w == 0) {
+        if (built.reference.width() == 0) {
             rect.setWidth(natural.width());
         }
-        if (built.spec.h == 0) {
+        if (built.reference.height() == 0) {
             rect.setHeight(natural.height());
         }
         const unsigned anchors = built.spec.anchors;
@@ -284,6 +354,44 @@ void Form::SetBoxColour(std::string_view label, std::int32_t bgr) {
     box->setPalette(palette);
     box->setProperty("fillColour", bgr);
     box->update();
+}
+
+void Form::ApplyFace(std::string_view face, int points) {
+    const QFont font = ControlFont(face, points);
+    for (const Built& built : controls_) {
+        if (!built.widget.isNull()) {
+            built.widget->setFont(font);
+        }
+    }
+}
+
+void Form::Place(std::string_view label, QRect units) {
+    if (QWidget* widget = FindWidget(label)) {
+        widget->setGeometry(units_.ToPixels(units));
+    }
+}
+
+QRect Form::PlacedRect(std::string_view label) const {
+    const QWidget* widget = FindWidget(label);
+    if (widget == nullptr) {
+        return {};
+    }
+    const QRect pixels = widget->geometry();
+    return QRect(units_.FromPixelsX(pixels.x()), units_.FromPixelsY(pixels.y()),
+                 units_.FromPixelsX(pixels.width()), units_.FromPixelsY(pixels.height()));
+}
+
+QSize Form::PresentSize() const {
+    return QSize(units_.FromPixelsX(window_.width()), units_.FromPixelsY(window_.height()));
+}
+
+void Form::TakePresentAsReference() {
+    for (Built& built : controls_) {
+        if (!built.widget.isNull()) {
+            built.reference = PlacedRect(built.spec.label);
+        }
+    }
+    referenceSize_ = PresentSize();
 }
 
 bool Form::eventFilter(QObject* watched, QEvent* event) {

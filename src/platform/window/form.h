@@ -5,6 +5,7 @@
 // dialog units, and the variable it shows. The table's order is the tab order; every widget's
 // objectName is its label, so code and tests find controls by label.
 
+#include <QButtonGroup>
 #include <QFont>
 #include <QObject>
 #include <QPointer>
@@ -35,6 +36,12 @@ enum class ControlKind {
     Region,         // an invisible area that reports clicks
     ColourBox,      // a box filled with a colour (see SetBoxColour); clicks go through it
     List,           // a list of rows (a QTreeView without tree decoration)
+    Tree,           // a list drawn as a tree, with connecting lines
+    MultiLineText,  // read-only text of several lines
+    Option,         // the group of the Radio controls that follow it; bound to their value
+    Radio,          // one choice of the Option before it: a radio button, or an icon button
+    Sheet,          // a stack of pages that only the program turns; takes no room of its own
+    Page,           // a page of the Sheet before it
 };
 
 // Which edges of the window a control keeps its distance to when the window changes size.
@@ -63,9 +70,10 @@ struct Control {
     int y = 0;
     int w = 0;
     int h = 0;
-    BoundVariable bound =
-        {};             // entries: std::string*; check boxes: std::uint8_t*; texts: std::string*
+    // Entries, texts and multi-line texts: std::string*; check boxes and options: std::uint8_t*.
+    BoundVariable bound = {};
     int maxLength = 0;  // entries: characters, 0 = unlimited
+    int value = 0;      // radios: the value their option takes
     unsigned anchors = kAnchorTopLeft;
 };
 
@@ -103,6 +111,18 @@ public:
     // Fills a ColourBox with a 0x00BBGGRR colour; -1 leaves it without fill.
     void SetBoxColour(std::string_view label, std::int32_t bgr);
 
+    // Gives the controls the face at `points` without laying them out again: the layout stays
+    // in the dialog units of the window's font.
+    void ApplyFace(std::string_view face, int points);
+    // Places a control at a rectangle in dialog units of the present window.
+    void Place(std::string_view label, QRect units);
+    // The control's present rectangle in dialog units.
+    QRect PlacedRect(std::string_view label) const;
+    // Later changes of the window's size move and stretch the controls from where they are now.
+    void TakePresentAsReference();
+    // The window's present client size in dialog units.
+    QSize PresentSize() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -110,17 +130,19 @@ private:
     struct Built {
         Control spec;
         QPointer<QWidget> widget;
+        QRect reference;  // dialog units, in a window of referenceSize_
     };
 
     QWidget* FindWidget(std::string_view label) const;
     QWidget* Make(const Control& control);
-    QRect DesignedRect(const Control& control) const;
     void Accept(QWidget* control);
 
     QWidget& window_;
     std::vector<Built> controls_;
     QSize designSize_;
+    QSize referenceSize_;
     DialogUnits units_;
+    QButtonGroup* currentOption_ = nullptr;  // the group of the radios being built
 };
 
 }  // namespace quillon::platform::window

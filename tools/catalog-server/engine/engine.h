@@ -5,6 +5,7 @@
 // layer turns requests into these calls and the results into tokens.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,6 +61,11 @@ using Parameters = std::map<std::string, Value>;
 
 class Catalog;
 
+// Asked now and then while a statement runs. An error stops the statement, and the rest of its
+// batch, with that error: the client's attention, the client gone, the server stopping, or the
+// request's time limit.
+using StopCheck = std::function<std::optional<SqlError>()>;
+
 // One connection's state: current database, SET options. Not thread-safe; one per connection.
 class Session {
 public:
@@ -68,6 +74,7 @@ public:
     // The connection's server process id, answered by @@spid; the TDS layer sets it once after
     // login (the same number it puts in packet headers).
     virtual void SetSpid(std::uint16_t spid) { (void)spid; }
+    virtual void SetStopCheck(StopCheck check) { (void)check; }
     // Switches database like USE; false when the database does not exist (error 911).
     virtual bool UseDatabase(std::string_view name) = 0;
     // Runs a batch of one or more statements, with parameters for sp_executesql-style calls.

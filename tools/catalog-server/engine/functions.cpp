@@ -216,6 +216,14 @@ void ObjectProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
         r = o->xtype == "C";
     } else if (p == "isdefaultcnst") {
         r = o->xtype == "D";
+    } else if (p == "isscalarfunction") {
+        r = o->xtype == "FN";
+    } else if (p == "isinlinefunction") {
+        r = o->xtype == "IF";
+    } else if (p == "istablefunction") {
+        r = o->xtype == "IF" || o->xtype == "TF";
+    } else if (p == "istrigger") {
+        r = o->xtype == "TR";
     } else if (p == "isconstraint") {
         r = o->kind == ObjectKind::Constraint;
     } else if (p == "ismsshipped" || p == "issystemtable") {
@@ -425,6 +433,33 @@ void Right(sqlite3_context* ctx, int, sqlite3_value** argv) {
     LeftRight(ctx, argv, false);
 }
 
+// tsql_divisor(x): x, unless it is zero; the translator wraps every right operand of / and %.
+void Divisor(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int type = sqlite3_value_numeric_type(argv[0]);
+    const bool zero = (type == SQLITE_INTEGER && sqlite3_value_int64(argv[0]) == 0) ||
+                      (type == SQLITE_FLOAT && sqlite3_value_double(argv[0]) == 0.0);
+    if (zero) {
+        sqlite3_result_error(ctx, kDivideByZero, -1);
+        return;
+    }
+    sqlite3_result_value(ctx, argv[0]);
+}
+
+// TYPE_NAME(system or user type id): the system types by their ids.
+void TypeName(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (IsNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* info = static_cast<const SessionInfo*>(sqlite3_user_data(ctx));
+    const int id = sqlite3_value_int(argv[0]);
+    if (const std::optional<std::string> name = TypeNameOf(*info->database, id)) {
+        ResultText(ctx, *name);
+    } else {
+        sqlite3_result_null(ctx);
+    }
+}
+
 struct FunctionSpec {
     const char* name;
     int args;
@@ -433,6 +468,27 @@ struct FunctionSpec {
 };
 
 }  // namespace
+
+bool IsTsqlFunction(std::string_view lowerName) {
+    static const char* const kNames[] = {
+        // ours
+        "object_id", "object_name", "schema_name", "schema_id", "indexproperty",
+        "indexkey_property", "objectproperty", "col_name", "quotename", "len", "datalength",
+        "db_name", "db_id", "user_name", "upper", "lower", "getdate", "charindex", "type_name",
+        // SQLite's, with T-SQL's meaning
+        "abs", "avg", "ceiling", "char", "coalesce", "count", "floor", "iif", "ltrim", "max", "min",
+        "nullif", "power", "replace", "round", "rtrim", "sign", "sqrt", "substring", "sum", "trim",
+        "unicode",
+        // windows: ROW_NUMBER() OVER (...)
+        "over", "row_number", "rank", "dense_rank", "ntile", "lag", "lead", "first_value",
+        "last_value"};
+    for (const char* name : kNames) {
+        if (lowerName == name) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool RegisterCollation(sqlite3* db) {
     return sqlite3_create_collation(db, "MSSQL", SQLITE_UTF8, nullptr, &CollateMssql) == SQLITE_OK;
@@ -475,6 +531,8 @@ bool RegisterFunctions(sqlite3* db, const SessionInfo* info) {
         {"charindex", 3, &CharIndex, true},
         {"tsql_left", 2, &Left, true},
         {"tsql_right", 2, &Right, true},
+        {"tsql_divisor", 1, &Divisor, true},
+        {"type_name", 1, &TypeName, true},
     };
     for (const auto& f : kFunctions) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);

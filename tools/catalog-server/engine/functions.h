@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <string_view>
 
 namespace catalog_server {
 
@@ -16,6 +17,14 @@ struct SessionInfo {
     const Database* database = nullptr;
     int spid = 51;
 };
+
+// SQLite's error text for a zero divisor; the session answers it as error 8134.
+inline constexpr const char* kDivideByZero = "catalog-server: divide by zero";
+
+// True for a function a query may call (lower-case name): T-SQL built-ins, ours or SQLite's
+// where they mean the same. Anything else answers error 195, as SQL Server would; SQLite's own
+// functions (randomblob, printf, ...) must not be reachable from the wire.
+bool IsTsqlFunction(std::string_view lowerName);
 
 // Registers collation MSSQL; enough for building a store.
 bool RegisterCollation(sqlite3* db);

@@ -90,6 +90,8 @@ const std::vector<SystemView>& SystemViews() {
         {-1073624862, "INFORMATION_SCHEMA", "CONSTRAINT_COLUMN_USAGE",
          "INFORMATION_SCHEMA.CONSTRAINT_COLUMN_USAGE"},
         {-1073624856, "INFORMATION_SCHEMA", "ROUTINES", "INFORMATION_SCHEMA.ROUTINES"},
+        {-1073624849, "INFORMATION_SCHEMA", "VIEWS", "INFORMATION_SCHEMA.VIEWS"},
+        {-1073741791, "sys", "schemas", "schemas"},
     };
     return views;
 }
@@ -184,7 +186,7 @@ std::optional<int> ResolveObjectId(const Database& db, std::string_view qualifie
         if (!id) {
             // Compatibility views resolve without a schema, as sys objects do.
             for (const auto& v : SystemViews()) {
-                if (v.schema == "sys" && EqualsNoCase(v.name, name)) {
+                if (v.Compatibility() && EqualsNoCase(v.name, name)) {
                     id = v.id;
                 }
             }
@@ -208,6 +210,59 @@ std::optional<int> ResolveObjectId(const Database& db, std::string_view qualifie
         }
     }
     return id;
+}
+
+}  // namespace catalog_server
+
+namespace catalog_server {
+
+std::optional<std::string> TypeNameOf(const Database& db, int typeId) {
+    // sys.types' user_type_id of each system type.
+    static const std::pair<int, const char*> kSystemTypes[] = {{34, "image"},
+                                                               {35, "text"},
+                                                               {36, "uniqueidentifier"},
+                                                               {40, "date"},
+                                                               {41, "time"},
+                                                               {42, "datetime2"},
+                                                               {43, "datetimeoffset"},
+                                                               {48, "tinyint"},
+                                                               {52, "smallint"},
+                                                               {56, "int"},
+                                                               {58, "smalldatetime"},
+                                                               {59, "real"},
+                                                               {60, "money"},
+                                                               {61, "datetime"},
+                                                               {62, "float"},
+                                                               {98, "sql_variant"},
+                                                               {99, "ntext"},
+                                                               {104, "bit"},
+                                                               {106, "decimal"},
+                                                               {108, "numeric"},
+                                                               {122, "smallmoney"},
+                                                               {127, "bigint"},
+                                                               {128, "hierarchyid"},
+                                                               {129, "geometry"},
+                                                               {130, "geography"},
+                                                               {165, "varbinary"},
+                                                               {167, "varchar"},
+                                                               {173, "binary"},
+                                                               {175, "char"},
+                                                               {189, "timestamp"},
+                                                               {231, "nvarchar"},
+                                                               {239, "nchar"},
+                                                               {241, "xml"},
+                                                               {256, "sysname"}};
+    for (const auto& [id, name] : kSystemTypes) {
+        if (id == typeId) {
+            return name;
+        }
+    }
+    for (const UserType& type : db.types) {
+        if (type.id == typeId) {
+            return type.name;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace catalog_server

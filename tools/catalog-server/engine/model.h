@@ -20,6 +20,17 @@ struct DataType {
     int scale = 0;
     bool sysname = false;  // declared as sysname (nvarchar(128), user type 256)
     bool explicitLength = false;
+    int userTypeId = 0;  // an alias type's id (257 on), 0 for a system type
+};
+
+// A type of CREATE TYPE or sp_addtype: an alias of a system type, or a table type.
+struct UserType {
+    int id = 0;  // user_type_id, 257 on
+    int schemaId = 1;
+    std::string name;
+    DataType base;         // alias types
+    bool nullable = true;  // the alias's default nullability
+    bool table = false;    // CREATE TYPE ... AS TABLE
 };
 
 struct ColumnDef {
@@ -28,7 +39,8 @@ struct ColumnDef {
     bool nullable = true;
     bool identity = false;
     bool computed = false;
-    int defaultId = 0;  // DEFAULT constraint object id
+    std::string collation;  // COLLATE on the column; empty for the database's
+    int defaultId = 0;      // DEFAULT constraint object id
     std::string defaultText;
 };
 
@@ -46,6 +58,7 @@ struct IndexDef {
     bool uniqueConstraint = false;
     std::vector<IndexKey> keys;
     std::vector<int> included;  // colids listed with keyno 0
+    bool columnstore = false;   // its columns are all listed with keyno 0
 };
 
 enum class ConstraintKind { PrimaryKey, Unique, ForeignKey, Check, Default };
@@ -62,14 +75,15 @@ struct ConstraintDef {
     bool columnLevel = false;
 };
 
-enum class ObjectKind { Table, View, Procedure, Constraint };
+// Procedure: every module; Other: sequences and synonyms, which only have their sysobjects row.
+enum class ObjectKind { Table, View, Procedure, Constraint, Other };
 
 // One row of sysobjects.
 struct ObjectDef {
     int id = 0;
     int schemaId = 1;
     std::string name;
-    std::string xtype;  // "U", "V", "P", "PK", "UQ", "F", "C", "D"
+    std::string xtype;  // "U", "V", "P", "FN", "IF", "TF", "TR", "PK", "UQ", "F", "C", "D"
     int parentId = 0;
     ObjectKind kind = ObjectKind::Table;
     std::size_t index = 0;  // into tables, procedures or constraints
@@ -83,13 +97,18 @@ struct TableDef {
     std::vector<ColumnDef> columns;
     std::vector<IndexDef> indexes;  // includes the heap (indid 0, empty name) when not clustered
     std::string text;               // view definition as written
+    bool checkOption = false;       // a view WITH CHECK OPTION
 };
 
+// A module other than a view: a procedure, a function or a trigger.
 struct ProcedureDef {
     int id = 0;
     int schemaId = 1;
     std::string name;
-    std::string text;  // the batch as written, comments and blanks included
+    std::string xtype = "P";          // P, FN (scalar), IF (inline), TF (multi-statement), TR
+    std::optional<DataType> returns;  // FN: the scalar type
+    int parentId = 0;                 // TR: its table
+    std::string text;                 // the batch as written, comments and blanks included
     std::vector<ColumnDef> parameters;
 };
 
@@ -104,13 +123,18 @@ struct SystemView {
     std::string schema;
     std::string name;
     std::string storeTable;  // the SQLite table holding its rows
+
+    // sys.sysobjects and its kind answer under sys, dbo or no schema; catalog views like
+    // sys.schemas only under sys.
+    bool Compatibility() const { return schema == "sys" && name.starts_with("sys"); }
 };
 
 struct Database {
     std::string name;
     std::vector<SchemaDef> schemas;
-    std::vector<TableDef> tables;  // tables and views
-    std::vector<ProcedureDef> procedures;
+    std::vector<TableDef> tables;          // tables and views
+    std::vector<ProcedureDef> procedures;  // procedures, functions and triggers
+    std::vector<UserType> types;
     std::vector<ConstraintDef> constraints;
     std::vector<ObjectDef> objects;  // sysobjects, in creation order
 
@@ -127,6 +151,9 @@ struct Database {
     std::optional<int> ObjectIdOf(int schemaId, std::string_view name) const;
     std::string SchemaName(int id) const;
 };
+
+// TYPE_NAME: a system type's name by its id, or a user type's of db; nullopt for no type.
+std::optional<std::string> TypeNameOf(const Database& db, int typeId);
 
 // The system views every database serves, with their fixed (negative) object ids.
 const std::vector<SystemView>& SystemViews();

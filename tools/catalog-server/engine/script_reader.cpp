@@ -6,8 +6,12 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <utility>
 
+#include "common/utf.h"
 #include "lexer.h"
+#include "query_shape.h"
+#include "sqlcmd.h"
 #include "text.h"
 
 namespace catalog_server {
@@ -50,58 +54,6 @@ bool IsStatementStart(const Token& t) {
     return false;
 }
 
-struct TypeInfo {
-    const char* name;
-    bool hasLength;     // char, varchar, binary ... (n | max)
-    bool hasPrecision;  // decimal(p, s)
-    bool hasScale;      // time(n), datetime2(n), datetimeoffset(n)
-};
-
-const TypeInfo* FindType(std::string_view name) {
-    static const TypeInfo kTypes[] = {
-        {"int", false, false, false},
-        {"bigint", false, false, false},
-        {"smallint", false, false, false},
-        {"tinyint", false, false, false},
-        {"bit", false, false, false},
-        {"decimal", false, true, false},
-        {"numeric", false, true, false},
-        {"money", false, false, false},
-        {"smallmoney", false, false, false},
-        {"float", false, true, false},
-        {"real", false, false, false},
-        {"datetime", false, false, false},
-        {"datetime2", false, false, true},
-        {"smalldatetime", false, false, false},
-        {"date", false, false, false},
-        {"time", false, false, true},
-        {"datetimeoffset", false, false, true},
-        {"char", true, false, false},
-        {"varchar", true, false, false},
-        {"text", false, false, false},
-        {"nchar", true, false, false},
-        {"nvarchar", true, false, false},
-        {"ntext", false, false, false},
-        {"binary", true, false, false},
-        {"varbinary", true, false, false},
-        {"image", false, false, false},
-        {"uniqueidentifier", false, false, false},
-        {"xml", false, false, false},
-        {"sql_variant", false, false, false},
-        {"timestamp", false, false, false},
-        {"hierarchyid", false, false, false},
-        {"geography", false, false, false},
-        {"geometry", false, false, false},
-    };
-    const std::string lower = LowerText(name);
-    for (const auto& t : kTypes) {
-        if (lower == t.name) {
-            return &t;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 class ScriptReader::Impl {
@@ -111,8 +63,13 @@ public:
         db_.schemas = {{1, "dbo"}, {2, "guest"}, {3, "INFORMATION_SCHEMA"}, {4, "sys"}};
     }
 
-    bool ReadText(const std::string& file, std::string_view text) {
+    bool ReadText(const std::string& file, std::string_view original) {
         file_ = file;
+        const std::optional<std::string> expanded = sqlcmd_.Expand(original, file, warnings, error);
+        if (!expanded) {
+            return false;
+        }
+        const std::string_view text = *expanded;
         std::size_t pos = 0;
         int line = 1;
         std::size_t batchStart = 0;
@@ -216,6 +173,12 @@ private:
         return p_ + ahead < tokens_.size() ? tokens_[p_ + ahead] : kEnd;
     }
     bool AtEnd() const { return p_ >= tokens_.size(); }
+    // Where a statement that runs to no closing word of its own ends: the batch's end, a
+    // semicolon, the next statement, or the END or ELSE of the IF NOT EXISTS block it is in.
+    bool AtStatementEnd() const {
+        return AtEnd() || Peek().IsOp(";") || IsStatementStart(Peek()) ||
+               (guards_ > 0 && (Peek().IsWord("END") || Peek().IsWord("ELSE")));
+    }
     int Line() const {
         if (p_ < tokens_.size()) {
             return tokens_[p_].line;
@@ -365,9 +328,97 @@ private:
             if (Peek(1).kind == TokenKind::Name && (t.IsWord("ALTER") || t.IsWord("DROP"))) {
                 what += " " + UpperText(Peek(1).text);
             }
+            if (t.IsWord("IF") && Peek(1).IsWord("NOT") && Peek(2).IsWord("EXISTS") &&
+                Peek(3).IsOp("(")) {
+                GuardedByNotExists();
+                return;
+            }
+            if (t.IsWord("EXEC") || t.IsWord("EXECUTE")) {
+                if (const std::optional<std::size_t> text = DynamicSql()) {
+                    RunDynamicSql(*text);
+                    return;
+                }
+            }
+            if ((t.IsWord("EXEC") || t.IsWord("EXECUTE")) && Peek(1).IsName() &&
+                (EqualsNoCase(Peek(1).text, "sp_addtype") ||
+                 (Peek(2).IsOp(".") && EqualsNoCase(Peek(3).text, "sp_addtype")))) {
+                AddType();
+                return;
+            }
             SkipWithWarning("statement " + what);
         } else {
             Fail("incorrect syntax near " + Near());
+        }
+    }
+
+    // IF NOT EXISTS (...) guards what a script creates when it is missing; in a database that
+    // is being built from scripts it is, so the guarded statements are read.
+    void GuardedByNotExists() {
+        Warn(Line(), "read what IF NOT EXISTS guards as if the condition held");
+        p_ += 3;
+        SkipParens();
+        ++guards_;
+        if (Accept("BEGIN")) {
+            while (!AtEnd() && !Peek().IsWord("END")) {
+                if (!AcceptOp(";")) {
+                    Statement();
+                }
+            }
+            Expect("END");
+        } else {
+            Statement();
+        }
+        --guards_;
+        AcceptOp(";");
+        if (Accept("ELSE")) {
+            SkipStatement();
+        }
+    }
+
+    // EXEC (N'...'), EXEC sp_executesql N'...' or EXEC sys.sp_executesql @statement = N'...':
+    // the index of the string with the statements, or nullopt for any other EXEC.
+    std::optional<std::size_t> DynamicSql() const {
+        std::size_t k = p_ + 1;
+        if (Peek(1).IsOp("(")) {
+            return Peek(2).kind == TokenKind::String && Peek(3).IsOp(")")
+                       ? std::optional<std::size_t>(p_ + 2)
+                       : std::nullopt;
+        }
+        if (Peek(1).IsName() && Peek(2).IsOp(".") && Peek(3).IsName()) {
+            k = p_ + 3;
+        }
+        if (k >= tokens_.size() || !EqualsNoCase(tokens_[k].text, "sp_executesql")) {
+            return std::nullopt;
+        }
+        ++k;
+        if (k + 1 < tokens_.size() && tokens_[k].kind == TokenKind::Variable &&
+            tokens_[k + 1].IsOp("=")) {
+            k += 2;
+        }
+        return k < tokens_.size() && tokens_[k].kind == TokenKind::String
+                   ? std::optional<std::size_t>(k)
+                   : std::nullopt;
+    }
+
+    // Reads the string's statements as a batch of their own, as SQL Server runs them.
+    void RunDynamicSql(std::size_t stringAt) {
+        const std::string text = tokens_[stringAt].text;
+        const int line = tokens_[stringAt].line;
+        p_ = stringAt + 1;
+        while (!AtStatementEnd()) {
+            ++p_;  // the closing parenthesis, further arguments of sp_executesql
+        }
+        std::vector<Token> outer = std::move(tokens_);
+        const std::string_view outerBatch = batch_;
+        const std::size_t resume = p_;
+        const int outerGuards = std::exchange(guards_, 0);
+        const bool read = ReadBatch(text, line);
+        tokens_ = std::move(outer);
+        batch_ = outerBatch;
+        p_ = resume;
+        guards_ = outerGuards;
+        if (!read) {
+            throw ParseFailure{error->line, error->reason};
         }
     }
 
@@ -382,16 +433,26 @@ private:
         } else if (Accept("TABLE")) {
             CreateTable();
         } else if (Peek().IsWord("UNIQUE") || Peek().IsWord("CLUSTERED") ||
-                   Peek().IsWord("NONCLUSTERED") || Peek().IsWord("INDEX")) {
+                   Peek().IsWord("COLUMNSTORE") || Peek().IsWord("NONCLUSTERED") ||
+                   Peek().IsWord("INDEX")) {
             CreateIndex();
         } else if (Accept("VIEW")) {
             CreateView(start);
         } else if (Accept("PROC") || Accept("PROCEDURE")) {
-            CreateProcedure(start);
+            CreateProcedure();
         } else if (Accept("TYPE")) {
             CreateType();
-        } else if (Peek().IsWord("FUNCTION") || Peek().IsWord("TRIGGER")) {
-            SkipRestOfBatch("CREATE " + UpperText(Peek().text));
+        } else if (Accept("FUNCTION")) {
+            CreateFunction();
+        } else if (Accept("SEQUENCE")) {
+            CreateObjectRowOnly("SO");
+        } else if (Accept("SYNONYM")) {
+            CreateObjectRowOnly("SN");
+        } else if (Accept("TRIGGER")) {
+            CreateTrigger();
+        } else if (const std::optional<std::string> kind = SpecialIndex()) {
+            // sysindexes shows none of these (they live in sys.xml_indexes, ...).
+            SkipWithWarning("CREATE " + *kind);
         } else {
             p_ = start;
             SkipWithWarning("statement CREATE " +
@@ -414,23 +475,71 @@ private:
         if (Accept("AUTHORIZATION")) {
             Name();
         }
-        if (!AtEnd() && !Peek().IsOp(";") && !IsStatementStart(Peek())) {
+        if (!AtStatementEnd()) {
             SkipWithWarning("schema elements of CREATE SCHEMA");
         }
     }
 
+    // CREATE TYPE name FROM base [NULL | NOT NULL] and CREATE TYPE name AS TABLE (...).
     void CreateType() {
         const auto [schemaId, name] = ObjectName();
-        if (!Accept("FROM")) {
+        UserType type;
+        type.schemaId = schemaId;
+        type.name = name;
+        if (Accept("FROM")) {
+            type.base = ParseDataType();
+            if (Accept("NOT")) {
+                Expect("NULL");
+                type.nullable = false;
+            } else {
+                Accept("NULL");
+            }
+        } else if (Peek().IsWord("AS") && Peek(1).IsWord("TABLE")) {
+            type.table = true;  // its columns are in no catalog view the engine serves
             p_ = tokens_.size();
-            Warn(Line(), "skipped CREATE TYPE " + name + " (not part of the catalog)");
+        } else {
+            SkipRestOfBatch("CREATE TYPE " + name + " (a CLR type)");
             return;
         }
-        DataType base = ParseDataType();
-        aliasTypes_[FoldName(name)] = base;
-        (void)schemaId;
-        Accept("NOT");
-        Accept("NULL");
+        AddUserType(std::move(type));
+    }
+
+    void AddUserType(UserType type) {
+        if (FindUserType(type.name)) {
+            Fail("the type '" + type.name + "' already exists");
+        }
+        type.id = 257 + static_cast<int>(db_.types.size());
+        db_.types.push_back(std::move(type));
+    }
+
+    // EXEC sp_addtype name, 'system type', ['NULL' | 'NOT NULL'], as older scripts make aliases.
+    void AddType() {
+        ++p_;
+        ObjectName();
+        const int line = Line();
+        std::vector<std::string> args;
+        do {
+            if (Peek().kind == TokenKind::Variable && Peek(1).IsOp("=")) {
+                p_ += 2;
+            }
+            if (AtEnd() || Peek().IsOp(";")) {
+                Fail("expected the arguments of sp_addtype near " + Near());
+            }
+            args.push_back(tokens_[p_++].text);
+        } while (AcceptOp(","));
+        if (args.size() < 2) {
+            Fail("sp_addtype needs a name and a system type");
+        }
+        LexResult type = Lex(args[1], line);
+        std::swap(tokens_, type.tokens);
+        const std::size_t resume = std::exchange(p_, 0);
+        UserType alias;
+        alias.name = args[0];
+        alias.base = ParseDataType();
+        std::swap(tokens_, type.tokens);
+        p_ = resume;
+        alias.nullable = args.size() < 3 || UpperText(args[2]).find("NOT") == std::string::npos;
+        AddUserType(std::move(alias));
     }
 
     void CheckNewObjectName(int schemaId, const std::string& name) {
@@ -455,77 +564,61 @@ private:
         return db_.objects.back();
     }
 
+    const UserType* FindUserType(std::string_view name) const {
+        for (const UserType& type : db_.types) {
+            if (EqualsNoCase(type.name, name)) {
+                return &type;
+            }
+        }
+        return nullptr;
+    }
+
     DataType ParseDataType() {
         const int line = Line();
+        std::size_t at = p_;
         std::string name = Name();
         if (Peek().IsOp(".")) {  // schema-qualified type
             ++p_;
+            at = p_;
             name = Name();
         }
-        DataType type;
-        const std::string folded = FoldName(name);
-        if (folded == "sysname") {
-            type.name = "nvarchar";
-            type.length = 128;
-            type.sysname = true;
+        if (const UserType* user = FindUserType(name)) {
+            DataType type = user->table ? DataType{"table type"} : user->base;
+            type.userTypeId = user->id;
             return type;
         }
-        if (const auto alias = aliasTypes_.find(folded); alias != aliasTypes_.end()) {
-            return alias->second;
+        if (EqualsNoCase(name, "xml")) {
+            if (Peek().IsOp("(")) {
+                SkipParens();  // typed XML: the schema collection changes no catalog answer
+            }
+            return DataType{"xml"};
         }
-        std::string canonical = folded;
-        if (canonical == "integer") {
-            canonical = "int";
-        } else if (canonical == "dec") {
-            canonical = "decimal";
-        } else if (canonical == "rowversion") {
-            canonical = "timestamp";
-        } else if (canonical == "character") {
-            canonical = "char";
-        } else if (canonical == "double" && Accept("PRECISION")) {
-            canonical = "float";
+        bool hasArguments = false;
+        bool max = false;
+        if (Peek().IsOp("(")) {
+            hasArguments = true;
+            for (std::size_t k = p_; k < tokens_.size() && !tokens_[k].IsOp(")"); ++k) {
+                max = max || tokens_[k].IsWord("MAX");
+            }
         }
-        const TypeInfo* info = FindType(canonical);
-        if (!info) {
+        std::size_t end = at;
+        const std::optional<DataType> type = ReadSystemType(tokens_, end, tokens_.size());
+        if (!type) {
             throw ParseFailure{line, "unknown data type '" + name + "'"};
         }
-        type.name = info->name;
-        std::vector<int> args;
-        bool max = false;
-        if (AcceptOp("(")) {
-            do {
-                if (Accept("MAX")) {
-                    max = true;
-                    args.push_back(-1);
-                } else if (Peek().kind == TokenKind::Number) {
-                    args.push_back(std::atoi(tokens_[p_++].text.c_str()));
-                } else {
-                    Fail("expected a length near " + Near());
-                }
-            } while (AcceptOp(","));
-            ExpectOp(")");
+        p_ = end;
+        const std::string& n = type->name;
+        const bool varying = n == "varchar" || n == "nvarchar" || n == "varbinary";
+        const bool sized = varying || n == "char" || n == "nchar" || n == "binary" ||
+                           n == "decimal" || n == "numeric" || n == "float" || n == "real" ||
+                           n == "time" || n == "datetime2" || n == "datetimeoffset";
+        if (max && !varying) {
+            Fail("'max' is not allowed with " + n);
         }
-        if (info->hasLength) {
-            type.explicitLength = !args.empty();
-            type.length = args.empty() ? 1 : args[0];
-            if (max &&
-                !(type.name == "varchar" || type.name == "nvarchar" || type.name == "varbinary")) {
-                Fail("'max' is not allowed with " + type.name);
-            }
-        } else if (type.name == "float") {
-            const int n = args.empty() ? 53 : args[0];
-            if (n <= 24) {
-                type.name = "real";
-            }
-        } else if (info->hasPrecision) {
-            type.precision = args.empty() ? 18 : args[0];
-            type.scale = args.size() > 1 ? args[1] : 0;
-        } else if (info->hasScale) {
-            type.precision = args.empty() ? 7 : args[0];
-        } else if (!args.empty()) {
-            Fail("the type " + type.name + " takes no length");
+        if (hasArguments && !sized && !type->sysname) {
+            Fail("the type " + n + " takes no length");
         }
-        return type;
+        return *type;
     }
 
     // Text of a DEFAULT expression: a parenthesised group or one value (with a call's arguments).
@@ -581,6 +674,7 @@ private:
             return true;
         }
         if (Accept("NONCLUSTERED")) {
+            Accept("HASH");  // memory-optimized tables: a hash index is a nonclustered one
             return false;
         }
         return std::nullopt;
@@ -711,10 +805,9 @@ private:
             }
         }
         if (Accept("AS")) {
-            // Computed column: its type follows the expression, which we do not evaluate.
+            // Computed column: typed from its expression once every column of the table is known.
             col.computed = true;
-            col.type.name = "nvarchar";
-            col.type.length = 4000;
+            const std::size_t from = p_;
             int depth = 0;
             while (!AtEnd()) {
                 if (Peek().IsOp("(")) {
@@ -724,20 +817,28 @@ private:
                         break;
                     }
                     --depth;
-                } else if (depth == 0 && Peek().IsOp(",")) {
+                } else if (depth == 0 &&
+                           (Peek().IsOp(",") || AtStatementEnd() || Peek().IsWord("PERSISTED") ||
+                            Peek().IsWord("CONSTRAINT") || Peek().IsWord("PRIMARY") ||
+                            Peek().IsWord("UNIQUE") || Peek().IsWord("CHECK") ||
+                            Peek().IsWord("REFERENCES") || Peek().IsWord("FOREIGN") ||
+                            Peek().IsWord("NOT") || Peek().IsWord("NULL"))) {
                     break;
                 }
                 ++p_;
             }
-            table.columns.push_back(std::move(col));
-            return;
+            computed_.push_back({table.columns.size(), from, p_});
+        } else {
+            col.type = ParseDataType();
+            if (col.type.userTypeId != 0) {
+                col.nullable = db_.types[col.type.userTypeId - 257].nullable;
+            }
         }
-        col.type = ParseDataType();
         if (col.type.name == "timestamp") {
             col.nullable = false;
         }
         std::string constraintName;
-        while (!AtEnd() && !Peek().IsOp(",") && !Peek().IsOp(")")) {
+        while (!AtStatementEnd() && !Peek().IsOp(",") && !Peek().IsOp(")")) {
             if (Accept("NULL")) {
                 col.nullable = true;
             } else if (Accept("NOT")) {
@@ -754,9 +855,29 @@ private:
                     SkipParens();
                 }
             } else if (Accept("COLLATE")) {
-                Name();
+                col.collation = Name();
+            } else if (Accept("MASKED")) {
+                Expect("WITH");
+                SkipParens();  // dynamic data masking changes what a reader sees, not the catalog
+            } else if (Accept("GENERATED")) {
+                // GENERATED ALWAYS AS ROW|TRANSACTION_ID|SEQUENCE_NUMBER START|END [HIDDEN]
+                Expect("ALWAYS");
+                Expect("AS");
+                ++p_;
+                if (!Accept("START")) {
+                    Expect("END");
+                }
+                Accept("HIDDEN");
+                col.nullable = false;
+            } else if (Accept("INDEX")) {
+                // An index declared on the column (memory-optimized tables use these).
+                IndexDef ix;
+                ix.name = Name();
+                ix.clustered = Clustering().value_or(false);
+                columnIndexes_.emplace_back(std::move(ix), col.name);
+                SkipConstraintOptions();
             } else if (Accept("ROWGUIDCOL") || Accept("SPARSE") || Accept("FILESTREAM") ||
-                       Accept("PERSISTED")) {
+                       Accept("PERSISTED") || Accept("HIDDEN")) {
             } else if (Accept("CONSTRAINT")) {
                 constraintName = Name();
             } else if (Peek().IsWord("PRIMARY") || Peek().IsWord("UNIQUE") ||
@@ -1039,8 +1160,20 @@ private:
         ExpectOp("(");
         std::vector<PendingConstraint> pending;
         std::vector<std::pair<IndexDef, std::vector<std::pair<std::string, bool>>>> inlineIndexes;
+        computed_.clear();
+        columnIndexes_.clear();
+        std::vector<std::string> period;  // PERIOD FOR SYSTEM_TIME (start, end)
         do {
-            if (Peek().IsWord("CONSTRAINT")) {
+            if (Peek().IsOp(")")) {
+                break;  // a comma before the closing parenthesis, which SQL Server lets pass
+            }
+            if (Accept("PERIOD")) {
+                Expect("FOR");
+                Expect("SYSTEM_TIME");
+                for (auto& c : KeyColumnList(false)) {
+                    period.push_back(c.first);
+                }
+            } else if (Peek().IsWord("CONSTRAINT")) {
                 ++p_;
                 std::string cname = Name();
                 pending.push_back(ParseConstraint(std::move(cname), nullptr));
@@ -1054,7 +1187,14 @@ private:
                     ix.unique = true;
                 }
                 ix.clustered = Clustering().value_or(false);
-                inlineIndexes.emplace_back(std::move(ix), KeyColumnList(true));
+                std::vector<std::pair<std::string, bool>> keys;
+                if (Accept("COLUMNSTORE")) {
+                    ix.columnstore = true;
+                }
+                if (Peek().IsOp("(")) {
+                    keys = KeyColumnList(true);
+                }
+                inlineIndexes.emplace_back(std::move(ix), std::move(keys));
                 SkipConstraintOptions();
             } else {
                 ParseColumn(table, pending);
@@ -1064,9 +1204,19 @@ private:
         if (table.columns.empty()) {
             throw ParseFailure{line, "the table '" + name + "' has no columns"};
         }
-        // ON filegroup, TEXTIMAGE_ON, WITH (...): storage details without catalog effect.
-        while (!AtEnd() && !Peek().IsOp(";") && !IsStatementStart(Peek())) {
-            if (Peek().IsOp("(")) {
+        TypeComputedColumns(table);
+        // ON filegroup, TEXTIMAGE_ON, WITH (...): storage details without catalog effect, but
+        // for SYSTEM_VERSIONING, which makes a history table.
+        std::optional<std::pair<int, std::string>> history;
+        while (!AtStatementEnd()) {
+            if (Peek().IsWord("SYSTEM_VERSIONING") && Peek(1).IsOp("=") && Peek(2).IsWord("ON")) {
+                p_ += 3;
+                history.emplace(schemaId, "");
+                if (Peek().IsOp("(") && Peek(1).IsWord("HISTORY_TABLE") && Peek(2).IsOp("=")) {
+                    p_ += 3;
+                    history = ObjectName();
+                }
+            } else if (Peek().IsOp("(") && !Peek(1).IsWord("SYSTEM_VERSIONING")) {
                 SkipParens();
             } else {
                 ++p_;
@@ -1081,10 +1231,125 @@ private:
         for (auto& [ix, cols] : inlineIndexes) {
             TableDef& t = db_.tables[tableIndex];
             for (const auto& [colName, desc] : cols) {
-                ix.keys.push_back({ColumnId(t, colName, line), desc});
+                const int colid = ColumnId(t, colName, line);
+                if (ix.columnstore) {
+                    ix.included.push_back(colid);  // columnstore columns are no keys
+                } else {
+                    ix.keys.push_back({colid, desc});
+                }
+            }
+            if (ix.columnstore && ix.clustered) {
+                for (std::size_t c = 0; c < t.columns.size(); ++c) {
+                    ix.included.push_back(static_cast<int>(c) + 1);
+                }
             }
             AddIndex(t, std::move(ix), line);
         }
+        AddColumnIndexes(tableIndex, line);
+        if (history) {
+            AddHistoryTable(tableIndex, history->first, history->second, period, line);
+        }
+    }
+
+    void AddColumnIndexes(std::size_t tableIndex, int line) {
+        for (auto& [ix, column] : columnIndexes_) {
+            TableDef& t = db_.tables[tableIndex];
+            ix.keys.push_back({ColumnId(t, column, line), false});
+            AddIndex(t, std::move(ix), line);
+        }
+        columnIndexes_.clear();
+    }
+
+    // The table SQL Server makes for SYSTEM_VERSIONING = ON when the named history table does
+    // not exist (or no name is given): the same columns, no constraints, no identity, and a
+    // clustered index on the period's end and start columns.
+    void AddHistoryTable(std::size_t tableIndex, int schemaId, std::string name,
+                         const std::vector<std::string>& period, int line) {
+        const TableDef& current = db_.tables[tableIndex];
+        if (name.empty()) {
+            name = "MSSQL_TemporalHistoryFor_" + std::to_string(current.id);
+        }
+        if (db_.ObjectIdOf(schemaId, name)) {
+            return;  // an existing history table is used as it is
+        }
+        if (period.size() != 2) {
+            throw ParseFailure{line, "SYSTEM_VERSIONING needs a PERIOD FOR SYSTEM_TIME"};
+        }
+        TableDef history;
+        history.schemaId = schemaId;
+        history.name = name;
+        for (ColumnDef c : current.columns) {
+            c.identity = false;
+            c.computed = false;
+            c.defaultId = 0;
+            c.defaultText.clear();
+            history.columns.push_back(std::move(c));
+        }
+        history.id = ids_.Next();
+        IndexDef clustered;
+        clustered.name = "ix_" + name;
+        clustered.clustered = true;
+        clustered.keys = {{ColumnId(history, period[1], line), false},
+                          {ColumnId(history, period[0], line), false}};
+        const std::size_t index = db_.tables.size();
+        AddObject(schemaId, name, "U", 0, ObjectKind::Table, index, history.id);
+        db_.tables.push_back(std::move(history));
+        db_.tableById[db_.tables.back().id] = index;
+        AddIndex(db_.tables.back(), std::move(clustered), line);
+    }
+
+    // Gives computed columns the type of their expressions over the table's columns.
+    void TypeComputedColumns(TableDef& table) {
+        for (const ComputedColumn& c : computed_) {
+            auto typed = TypeExpression(tokens_, c.from, c.to, table.columns, Tables());
+            if (auto* e = std::get_if<ShapeError>(&typed)) {
+                throw ParseFailure{e->line, e->reason};
+            }
+            const QueryShape& shape = std::get<QueryShape>(typed);
+            ColumnDef& column = table.columns[c.column];
+            column.type = shape.columns.front().type;
+            column.nullable = column.nullable && shape.columns.front().nullable;
+            if (column.collation.empty()) {
+                column.collation = shape.columns.front().collation;
+            }
+            WarnBeyond(shape,
+                       "computed column '" + column.name + "' of table '" + table.name + "'");
+        }
+        computed_.clear();
+    }
+
+    void WarnBeyond(const QueryShape& shape, const std::string& owner) {
+        for (const auto& [line, what] : shape.beyond) {
+            Warn(line, "the type of " + what + " in " + owner +
+                           " is beyond what catalog-server reads; it is reported as "
+                           "nvarchar(4000)");
+        }
+    }
+
+    // The object named by [db.][schema.]name parts, dbo when no schema is given.
+    const ObjectDef* FindObject(const std::vector<std::string>& parts) const {
+        if (parts.size() > 3 || parts.empty() ||
+            (parts.size() == 3 && !parts[0].empty() && !EqualsNoCase(parts[0], db_.name))) {
+            return nullptr;
+        }
+        const std::string schema = parts.size() >= 2 ? parts[parts.size() - 2] : "";
+        const SchemaDef* s = db_.FindSchema(schema.empty() ? "dbo" : schema);
+        const auto id = s ? db_.ObjectIdOf(s->id, parts.back()) : std::nullopt;
+        return id ? db_.ObjectById(*id) : nullptr;
+    }
+
+    Lookups Tables() const {
+        Lookups lookups;
+        lookups.tables = [this](const std::vector<std::string>& parts) {
+            const ObjectDef* o = FindObject(parts);
+            const TableDef* t = o ? db_.TableById(o->id) : nullptr;
+            return t ? &t->columns : nullptr;
+        };
+        lookups.functions = [this](const std::vector<std::string>& parts) {
+            const ObjectDef* o = FindObject(parts);
+            return o && o->xtype == "FN" ? db_.procedures[o->index].returns : std::nullopt;
+        };
+        return lookups;
     }
 
     void AlterTable() {
@@ -1115,7 +1380,9 @@ private:
                 ParseColumn(db_.tables[tableIndex], pending);
             }
         } while (AcceptOp(","));
+        TypeComputedColumns(db_.tables[tableIndex]);
         AddConstraints(tableIndex, pending, true);
+        AddColumnIndexes(tableIndex, line);
     }
 
     void CreateIndex() {
@@ -1125,6 +1392,7 @@ private:
             ix.unique = true;
         }
         ix.clustered = Clustering().value_or(false);
+        ix.columnstore = Accept("COLUMNSTORE");
         Expect("INDEX");
         ix.name = Name();
         Expect("ON");
@@ -1139,8 +1407,19 @@ private:
         if (!table) {
             Fail("cannot find the object '" + name + "' for index '" + ix.name + "'");
         }
-        for (const auto& [colName, desc] : KeyColumnList(true)) {
-            ix.keys.push_back({ColumnId(*table, colName, line), desc});
+        if (ix.columnstore && ix.clustered) {
+            for (std::size_t c = 0; c < table->columns.size(); ++c) {
+                ix.included.push_back(static_cast<int>(c) + 1);
+            }
+        } else {
+            for (const auto& [colName, desc] : KeyColumnList(!ix.columnstore)) {
+                const int colid = ColumnId(*table, colName, line);
+                if (ix.columnstore) {
+                    ix.included.push_back(colid);
+                } else {
+                    ix.keys.push_back({colid, desc});
+                }
+            }
         }
         if (Accept("INCLUDE")) {
             for (const auto& col : KeyColumnList(false)) {
@@ -1148,8 +1427,7 @@ private:
             }
         }
         if (Accept("WHERE")) {
-            while (!AtEnd() && !Peek().IsWord("WITH") && !Peek().IsWord("ON") &&
-                   !Peek().IsOp(";") && !IsStatementStart(Peek())) {
+            while (!AtStatementEnd() && !Peek().IsWord("WITH") && !Peek().IsWord("ON")) {
                 if (Peek().IsOp("(")) {
                     SkipParens();
                 } else {
@@ -1159,174 +1437,6 @@ private:
         }
         SkipConstraintOptions();
         AddIndex(*table, std::move(ix), line);
-    }
-
-    // Column list of a view from its SELECT: names and the types of the columns they show.
-    std::vector<ColumnDef> ViewColumns(std::size_t selectAt, const std::string& viewName) {
-        p_ = selectAt;
-        Expect("SELECT");
-        Accept("DISTINCT");
-        Accept("ALL");
-        if (Accept("TOP")) {
-            if (Peek().IsOp("(")) {
-                SkipParens();
-            } else {
-                ++p_;
-            }
-            Accept("PERCENT");
-            if (Accept("WITH")) {
-                Expect("TIES");
-            }
-        }
-        struct Item {
-            std::size_t from, to;
-        };
-        std::vector<Item> items;
-        std::size_t from = p_;
-        int depth = 0;
-        while (!AtEnd()) {
-            const Token& t = Peek();
-            if (t.IsOp("(")) {
-                ++depth;
-            } else if (t.IsOp(")")) {
-                --depth;
-            } else if (depth == 0 && t.IsOp(",")) {
-                items.push_back({from, p_});
-                from = p_ + 1;
-            } else if (depth == 0 && (t.IsWord("FROM") || t.IsWord("UNION") || t.IsOp(";"))) {
-                break;
-            }
-            ++p_;
-        }
-        items.push_back({from, p_});
-        // FROM: table references and their aliases.
-        struct Source {
-            std::string alias;
-            const TableDef* table;
-        };
-        std::vector<Source> sources;
-        if (Accept("FROM")) {
-            bool expectTable = true;
-            while (!AtEnd()) {
-                const Token& t = Peek();
-                if (t.IsWord("WHERE") || t.IsWord("GROUP") || t.IsWord("ORDER") ||
-                    t.IsWord("HAVING") || t.IsWord("UNION") || t.IsOp(";")) {
-                    break;
-                }
-                if (expectTable && t.IsName()) {
-                    const auto [schemaId, name] = ObjectName();
-                    const auto id = db_.ObjectIdOf(schemaId, name);
-                    const TableDef* table = id ? db_.TableById(*id) : nullptr;
-                    if (!table) {
-                        Fail("invalid object name '" + name + "' in view '" + viewName + "'");
-                    }
-                    std::string alias = name;
-                    Accept("AS");
-                    if (Peek().IsName() && !IsReservedKeyword(Peek().text)) {
-                        alias = Name();
-                    } else if (Peek().kind == TokenKind::QuotedName) {
-                        alias = Name();
-                    }
-                    sources.push_back({alias, table});
-                    expectTable = false;
-                    continue;
-                }
-                if (t.IsOp(",") || t.IsWord("JOIN")) {
-                    expectTable = true;
-                } else if (t.IsOp("(")) {
-                    SkipParens();
-                    continue;
-                }
-                ++p_;
-            }
-        }
-        auto findColumn = [&](const std::string& qualifier,
-                              const std::string& column) -> const ColumnDef* {
-            for (const auto& s : sources) {
-                if (!qualifier.empty() && !EqualsNoCase(s.alias, qualifier) &&
-                    !EqualsNoCase(s.table->name, qualifier)) {
-                    continue;
-                }
-                for (const auto& c : s.table->columns) {
-                    if (EqualsNoCase(c.name, column)) {
-                        return &c;
-                    }
-                }
-            }
-            return nullptr;
-        };
-        std::vector<ColumnDef> columns;
-        for (const auto& item : items) {
-            std::vector<const Token*> toks;
-            for (std::size_t k = item.from; k < item.to; ++k) {
-                toks.push_back(&tokens_[k]);
-            }
-            if (toks.empty()) {
-                throw ParseFailure{Line(), "empty column in view '" + viewName + "'"};
-            }
-            // t.* and *
-            if (toks.back()->IsOp("*") &&
-                (toks.size() == 1 || (toks.size() == 3 && toks[1]->IsOp(".")))) {
-                for (const auto& s : sources) {
-                    if (toks.size() == 3 && !EqualsNoCase(s.alias, toks[0]->text)) {
-                        continue;
-                    }
-                    for (const auto& c : s.table->columns) {
-                        ColumnDef copy = c;
-                        copy.identity = false;
-                        copy.defaultId = 0;
-                        copy.defaultText.clear();
-                        columns.push_back(copy);
-                    }
-                }
-                continue;
-            }
-            std::string alias;
-            std::size_t exprFrom = 0;
-            std::size_t exprTo = toks.size();
-            if (toks.size() >= 3 && toks[0]->IsName() && toks[1]->IsOp("=")) {
-                alias = toks[0]->text;
-                exprFrom = 2;
-            } else if (toks.size() >= 2 &&
-                       (toks.back()->IsName() || toks.back()->kind == TokenKind::String) &&
-                       !toks[toks.size() - 2]->IsOp(".")) {
-                alias = toks.back()->text;
-                exprTo = toks.size() - 1;
-                if (exprTo > 0 && toks[exprTo - 1]->IsWord("AS")) {
-                    --exprTo;
-                }
-            }
-            ColumnDef col;
-            col.type.name = "nvarchar";
-            col.type.length = 4000;
-            const std::size_t n = exprTo - exprFrom;
-            const ColumnDef* source = nullptr;
-            if (n == 1 && toks[exprFrom]->IsName()) {
-                source = findColumn("", toks[exprFrom]->text);
-                col.name = toks[exprFrom]->text;
-            } else if (n == 3 && toks[exprFrom]->IsName() && toks[exprFrom + 1]->IsOp(".") &&
-                       toks[exprFrom + 2]->IsName()) {
-                source = findColumn(toks[exprFrom]->text, toks[exprFrom + 2]->text);
-                col.name = toks[exprFrom + 2]->text;
-            } else if (n >= 1 && (toks[exprFrom]->IsWord("COUNT"))) {
-                col.type = DataType{"int", 0, 0, 0, false, false};
-            }
-            if (source) {
-                col.type = source->type;
-                col.nullable = source->nullable;
-            }
-            if (!alias.empty()) {
-                col.name = alias;
-            }
-            if (col.name.empty()) {
-                throw ParseFailure{tokens_[item.from].line,
-                                   "no column name was specified for column " +
-                                       std::to_string(columns.size() + 1) + " of view '" +
-                                       viewName + "'"};
-            }
-            columns.push_back(std::move(col));
-        }
-        return columns;
     }
 
     std::string BatchText() const { return std::string(batch_); }
@@ -1353,7 +1463,22 @@ private:
         view.schemaId = schemaId;
         view.name = name;
         view.text = BatchText();
-        view.columns = ViewColumns(p_, name);
+        const std::size_t queryEnd =
+            std::find_if(tokens_.begin() + static_cast<std::ptrdiff_t>(p_), tokens_.end(),
+                         [](const Token& t) { return t.IsOp(";"); }) -
+            tokens_.begin();
+        std::size_t withCheck = queryEnd;
+        if (queryEnd >= p_ + 3 && tokens_[queryEnd - 3].IsWord("WITH") &&
+            tokens_[queryEnd - 2].IsWord("CHECK") && tokens_[queryEnd - 1].IsWord("OPTION")) {
+            withCheck = queryEnd - 3;
+            view.checkOption = true;
+        }
+        auto shape = ReadQueryShape(tokens_, p_, withCheck, Tables());
+        if (auto* e = std::get_if<ShapeError>(&shape)) {
+            throw ParseFailure{e->line, e->reason + " (in view '" + name + "')"};
+        }
+        view.columns = std::move(std::get<QueryShape>(shape).columns);
+        WarnBeyond(std::get<QueryShape>(shape), "view '" + name + "'");
         if (!names.empty()) {
             if (names.size() != view.columns.size()) {
                 throw ParseFailure{line, "the view '" + name +
@@ -1372,18 +1497,9 @@ private:
         db_.tableById[db_.tables.back().id] = index;
     }
 
-    void CreateProcedure(std::size_t createAt) {
-        (void)createAt;
-        const auto [schemaId, name] = ObjectName();
-        CheckNewObjectName(schemaId, name);
-        ProcedureDef proc;
-        proc.schemaId = schemaId;
-        proc.name = name;
-        proc.text = BatchText();
-        if (AcceptOp(";")) {
-            ++p_;  // group number
-        }
-        const bool parens = AcceptOp("(");
+    // @name type [VARYING] [= default] [OUT | OUTPUT] [READONLY], separated by commas.
+    std::vector<ColumnDef> ParameterList() {
+        std::vector<ColumnDef> parameters;
         while (Peek().kind == TokenKind::Variable) {
             ColumnDef param;
             param.name = tokens_[p_++].text;
@@ -1394,22 +1510,125 @@ private:
                 DefaultExpression();
             }
             if (Accept("OUT") || Accept("OUTPUT")) {
-                param.identity = false;
                 param.computed = true;  // marks an OUTPUT parameter
             }
             Accept("READONLY");
-            proc.parameters.push_back(std::move(param));
+            parameters.push_back(std::move(param));
             if (!AcceptOp(",")) {
                 break;
             }
         }
+        return parameters;
+    }
+
+    void AddModule(ProcedureDef module) {
+        module.id = ids_.Next();
+        AddObject(module.schemaId, module.name, module.xtype, module.parentId,
+                  ObjectKind::Procedure, db_.procedures.size(), module.id);
+        db_.procedures.push_back(std::move(module));
+        p_ = tokens_.size();  // the body runs nothing here
+    }
+
+    // PRIMARY XML INDEX x, XML INDEX x, SPATIAL INDEX x, FULLTEXT INDEX ON ..., as the words
+    // after CREATE name it; nullopt for anything else.
+    std::optional<std::string> SpecialIndex() const {
+        std::string words;
+        for (std::size_t k = 0; k < 4 && Peek(k).kind == TokenKind::Name; ++k) {
+            words += (k ? " " : "") + UpperText(Peek(k).text);
+            if (Peek(k).IsWord("INDEX")) {
+                const bool special = k > 0 && !Peek(0).IsWord("UNIQUE") &&
+                                     !Peek(0).IsWord("CLUSTERED") &&
+                                     !Peek(0).IsWord("NONCLUSTERED");
+                if (!special) {
+                    return std::nullopt;
+                }
+                return words + (Peek(k + 1).IsName() && !Peek(k + 1).IsWord("ON")
+                                    ? " " + Peek(k + 1).text
+                                    : "");
+            }
+        }
+        return std::nullopt;
+    }
+
+    // A sequence or a synonym: a sysobjects row, nothing more the catalog views show.
+    void CreateObjectRowOnly(const char* xtype) {
+        const auto [schemaId, name] = ObjectName();
+        CheckNewObjectName(schemaId, name);
+        AddObject(schemaId, name, xtype, 0, ObjectKind::Other, 0);
+        while (!AtStatementEnd()) {
+            ++p_;  // AS int START WITH 1 ..., FOR [db.][schema.]name
+        }
+    }
+
+    // The module named next, with the batch as its text.
+    ProcedureDef NewModule() {
+        const auto [schemaId, name] = ObjectName();
+        CheckNewObjectName(schemaId, name);
+        ProcedureDef module;
+        module.schemaId = schemaId;
+        module.name = name;
+        module.text = BatchText();
+        return module;
+    }
+
+    void CreateProcedure() {
+        ProcedureDef proc = NewModule();
+        if (AcceptOp(";")) {
+            ++p_;  // group number
+        }
+        const bool parens = AcceptOp("(");
+        proc.parameters = ParameterList();
         if (parens) {
             ExpectOp(")");
         }
-        p_ = tokens_.size();
-        proc.id = ids_.Next();
-        AddObject(schemaId, name, "P", 0, ObjectKind::Procedure, db_.procedures.size(), proc.id);
-        db_.procedures.push_back(std::move(proc));
+        AddModule(std::move(proc));
+    }
+
+    // Scalar (FN), inline table-valued (IF) and multi-statement table-valued (TF) functions.
+    void CreateFunction() {
+        ProcedureDef fn = NewModule();
+        ExpectOp("(");
+        fn.parameters = ParameterList();
+        ExpectOp(")");
+        Expect("RETURNS");
+        if (Accept("TABLE")) {
+            fn.xtype = "IF";
+        } else if (Peek().kind == TokenKind::Variable) {
+            ++p_;
+            Expect("TABLE");
+            fn.xtype = "TF";
+        } else {
+            fn.xtype = "FN";
+            fn.returns = ParseDataType();
+        }
+        AddModule(std::move(fn));
+    }
+
+    // DML triggers belong to their table's schema; DDL triggers (ON DATABASE, ON ALL SERVER)
+    // are no schema objects and appear in none of the views served here.
+    void CreateTrigger() {
+        const int line = Line();
+        const auto [schemaId, name] = ObjectName();
+        Expect("ON");
+        if (Peek().IsWord("DATABASE") || Peek().IsWord("ALL")) {
+            SkipRestOfBatch("DDL trigger " + name);
+            return;
+        }
+        const auto [tableSchema, tableName] = ObjectName();
+        const auto id = db_.ObjectIdOf(tableSchema, tableName);
+        if (!id || !db_.TableById(*id)) {
+            throw ParseFailure{
+                line, "the object '" + tableName + "' of trigger '" + name + "' does not exist"};
+        }
+        (void)schemaId;
+        CheckNewObjectName(tableSchema, name);
+        ProcedureDef trigger;
+        trigger.schemaId = tableSchema;
+        trigger.name = name;
+        trigger.text = BatchText();
+        trigger.xtype = "TR";
+        trigger.parentId = *id;
+        AddModule(std::move(trigger));
     }
 
     std::string file_;
@@ -1417,7 +1636,15 @@ private:
     std::vector<Token> tokens_;
     std::size_t p_ = 0;
     ObjectIdSequence ids_;
-    std::map<std::string, DataType> aliasTypes_;
+    int guards_ = 0;       // IF NOT EXISTS blocks the reader is in
+    SqlcmdScript sqlcmd_;  // its variables last from one file of the database to the next
+    // Of the table being created: computed columns waiting for the whole column list, and
+    // indexes declared on a column.
+    struct ComputedColumn {
+        std::size_t column, from, to;
+    };
+    std::vector<ComputedColumn> computed_;
+    std::vector<std::pair<IndexDef, std::string>> columnIndexes_;  // upper-case name -> value
 };
 
 ScriptReader::ScriptReader(std::string databaseName)
@@ -1433,13 +1660,20 @@ bool ScriptReader::ReadFile(const std::string& path) {
     std::ostringstream buffer;
     buffer << in.rdbuf();
     std::string text = buffer.str();
-    if (text.size() >= 2 &&
-        ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'))) {
-        impl_->error = LoadError{path, 1, "the script is UTF-16; save it as UTF-8"};
-        return false;
-    }
-    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    // SSMS saves scripts as UTF-16 with a byte-order mark; others write UTF-8, marked or not.
+    const bool little = text.starts_with("\xFF\xFE");
+    if (little || text.starts_with("\xFE\xFF")) {
+        const std::string_view units = std::string_view(text).substr(2);
+        text = DecodeUtf16(units.size() / 2, [&](std::size_t i) {
+            const auto a = static_cast<unsigned char>(units[2 * i]);
+            const auto b = static_cast<unsigned char>(units[2 * i + 1]);
+            return static_cast<char16_t>(little ? a | (b << 8) : (a << 8) | b);
+        });
+    } else if (text.starts_with("\xEF\xBB\xBF")) {
         text.erase(0, 3);
+    }
+    if (const LexResult lexed = Lex(text); lexed.tokens.empty() && !lexed.error) {
+        impl_->warnings.push_back(ScriptWarning{path, 1, "the script is empty"});
     }
     return ReadText(path, text);
 }

@@ -124,6 +124,7 @@ public:
 
     std::string CurrentDatabase() const override { return current_->model.name; }
     void SetSpid(std::uint16_t spid) override { info_.spid = spid; }
+    void SetStopCheck(StopCheck check) override { stopCheck_ = std::move(check); }
 
     bool UseDatabase(std::string_view name) override {
         const LoadedDatabase* db = catalog_.Find(name);
@@ -175,6 +176,9 @@ private:
         if (!RegisterFunctions(raw, &info_)) {
             return;
         }
+        // No catalog value comes near this; a runaway expression stops here, not in memory.
+        sqlite3_limit(raw, SQLITE_LIMIT_LENGTH, 16 * 1024 * 1024);
+        sqlite3_progress_handler(raw, 4000, &SessionImpl::OnProgress, this);
         sqlite3_exec(raw, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
         sqlite_ = std::move(handle);
     }
@@ -195,7 +199,7 @@ private:
             if (!EqualsNoCase(v.name, p.back())) {
                 continue;
             }
-            if (v.schema == "sys") {
+            if (v.Compatibility()) {
                 // Compatibility views answer under sys, dbo or no schema at all.
                 if (schema.empty() || EqualsNoCase(schema, "sys") || EqualsNoCase(schema, "dbo")) {
                     return v.storeTable;
@@ -531,17 +535,38 @@ private:
             rs.columns.push_back(std::move(column));
         }
         int rc;
+        // Results are held whole before they go out; a runaway one must not take the memory.
+        constexpr std::size_t kMaxResultBytes = 256u << 20;
+        std::size_t bytes = 0;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             std::vector<Value> row;
             row.reserve(static_cast<std::size_t>(n));
             for (int i = 0; i < n; ++i) {
                 row.push_back(ReadValue(stmt, i));
+                const auto* text = std::get_if<std::string>(&row.back());
+                bytes += sizeof(Value) + (text ? text->size() : 0);
             }
             rs.rows.push_back(std::move(row));
+            if (bytes > kMaxResultBytes) {
+                sqlite3_reset(stmt);
+                return ErrorResult(Error(50000, 16, line,
+                                         "catalog-server stops a result at 256 MB; this one is "
+                                         "larger."));
+            }
         }
         if (rc != SQLITE_DONE) {
             const std::string message = sqlite3_errmsg(sqlite_.get());
             sqlite3_reset(stmt);
+            if (rc == SQLITE_INTERRUPT && stopped_) {
+                return ErrorResult(*stopped_);
+            }
+            if (message == kDivideByZero) {
+                return ErrorResult(Error(8134, 16, line, "Divide by zero error encountered."));
+            }
+            if (rc == SQLITE_TOOBIG) {
+                return ErrorResult(Error(
+                    50000, 16, line, "catalog-server does not build values larger than 16 MB."));
+            }
             return ErrorResult(Error(50000, 16, line, message));
         }
         sqlite3_reset(stmt);
@@ -743,7 +768,17 @@ private:
         return {result};
     }
 
+    static int OnProgress(void* self) {
+        auto* session = static_cast<SessionImpl*>(self);
+        if (session->stopCheck_ && !session->stopped_) {
+            session->stopped_ = session->stopCheck_();
+        }
+        return session->stopped_ ? 1 : 0;
+    }
+
     const CatalogImpl& catalog_;
+    StopCheck stopCheck_;
+    std::optional<SqlError> stopped_;  // why the running batch was stopped
     const LoadedDatabase* current_ = nullptr;
     SessionInfo info_;
     SqliteHandle sqlite_;
@@ -761,6 +796,7 @@ std::vector<StatementResult> SessionImpl::ExecuteBatch(std::string_view sql,
         return UnclosedQuote(lexed, sql, parameters);
     }
     const auto& t = lexed.tokens;
+    stopped_.reset();
     auto statements = Split(t);
     // SQL Server compiles the whole batch first: a syntax error or an unknown column stops it
     // before anything runs. Unknown tables are found when the statement runs.

@@ -219,6 +219,17 @@ const std::vector<TableSpec>& Specs() {
           {"CREATED", "datetime", true},
           {"LAST_ALTERED", "datetime", true}},
          {"ROUTINE_NAME"}},
+        {"INFORMATION_SCHEMA.VIEWS",
+         {{"TABLE_CATALOG", "nvarchar(128)", false},
+          {"TABLE_SCHEMA", "nvarchar(128)", false},
+          {"TABLE_NAME", "sysname", true},
+          {"VIEW_DEFINITION", "nvarchar(4000)", false},
+          {"CHECK_OPTION", "varchar(7)", false},
+          {"IS_UPDATABLE", "varchar(2)", false}},
+         {"TABLE_NAME"}},
+        {"schemas",
+         {{"name", "sysname", true}, {"schema_id", "int", true}, {"principal_id", "int", false}},
+         {"schema_id"}},
     };
     return specs;
 }
@@ -413,6 +424,9 @@ TypeFacts Facts(const DataType& t) {
     } else if (n == "timestamp") {
         f.systemTypeId = 189;
         f.bytes = 8;
+    } else if (n == "table type") {  // a table-valued parameter
+        f.systemTypeId = 243;
+        f.bytes = -1;
     } else {  // hierarchyid, geography, geometry
         f.systemTypeId = 240;
         f.bytes = n == "hierarchyid" ? 892 : -1;
@@ -422,6 +436,10 @@ TypeFacts Facts(const DataType& t) {
 
 constexpr const char* kCollation = "SQL_Latin1_General_CP1_CI_AS";
 constexpr int kCollationId = 872468488;
+
+std::string_view CollationOf(const ColumnDef& c) {
+    return c.collation.empty() ? std::string_view(kCollation) : std::string_view(c.collation);
+}
 
 std::string DefaultDefinition(std::string text) {
     if (text.empty()) {
@@ -582,6 +600,10 @@ private:
         return sorted;
     }
 
+    std::string DomainSchema(const DataType& type) const {
+        return db_.SchemaName(db_.types[static_cast<std::size_t>(type.userTypeId - 257)].schemaId);
+    }
+
     void Objects() {
         for (const ObjectDef* o : ObjectsById()) {
             std::string xtype = o->xtype;
@@ -614,7 +636,9 @@ private:
 
     void ColumnRow(int objectId, const ColumnDef& c, int colid, bool parameter) {
         const TypeFacts f = Facts(c.type);
-        const int xusertype = c.type.sysname ? 256 : f.systemTypeId;
+        const int xusertype = c.type.userTypeId != 0 ? c.type.userTypeId
+                              : c.type.sysname       ? 256
+                                                     : f.systemTypeId;
         int status = 0;
         if (c.nullable && !parameter) {
             status |= 0x08;
@@ -657,7 +681,7 @@ private:
                               I(!parameter && c.computed ? 1 : 0),
                               I(parameter && c.computed ? 1 : 0),
                               I(c.nullable ? 1 : 0),
-                              f.character ? S(kCollation) : kNull,
+                              f.character ? S(CollationOf(c)) : kNull,
                               kNull});
     }
 
@@ -776,30 +800,31 @@ private:
             for (std::size_t i = 0; i < t->columns.size(); ++i) {
                 const ColumnDef& c = t->columns[i];
                 const TypeFacts f = Facts(c.type);
-                Insert("INFORMATION_SCHEMA.COLUMNS",
-                       {catalog,
-                        schema,
-                        S(t->name),
-                        S(c.name),
-                        I(static_cast<int>(i) + 1),
-                        c.defaultText.empty() ? kNull : S(DefaultDefinition(c.defaultText)),
-                        S(c.nullable ? "YES" : "NO"),
-                        S(c.type.name),
-                        OptI(f.charMax),
-                        OptI(f.octets),
-                        OptI(f.numericPrecision),
-                        OptI(f.numericRadix),
-                        OptI(f.numericScale),
-                        OptI(f.datetimePrecision),
-                        kNull,
-                        kNull,
-                        f.character ? S(f.unicode ? "UNICODE" : "iso_1") : kNull,
-                        kNull,
-                        kNull,
-                        f.character ? S(kCollation) : kNull,
-                        kNull,
-                        kNull,
-                        kNull});
+                Insert(
+                    "INFORMATION_SCHEMA.COLUMNS",
+                    {catalog,
+                     schema,
+                     S(t->name),
+                     S(c.name),
+                     I(static_cast<int>(i) + 1),
+                     c.defaultText.empty() ? kNull : S(DefaultDefinition(c.defaultText)),
+                     S(c.nullable ? "YES" : "NO"),
+                     S(c.type.name),
+                     OptI(f.charMax),
+                     OptI(f.octets),
+                     OptI(f.numericPrecision),
+                     OptI(f.numericRadix),
+                     OptI(f.numericScale),
+                     OptI(f.datetimePrecision),
+                     kNull,
+                     kNull,
+                     f.character ? S(f.unicode ? "UNICODE" : "iso_1") : kNull,
+                     kNull,
+                     kNull,
+                     f.character ? S(CollationOf(c)) : kNull,
+                     c.type.userTypeId != 0 ? catalog : kNull,
+                     c.type.userTypeId != 0 ? Owned(DomainSchema(c.type)) : kNull,
+                     c.type.userTypeId != 0 ? Owned(*TypeNameOf(db_, c.type.userTypeId)) : kNull});
             }
         }
         std::vector<const ConstraintDef*> constraints;
@@ -826,17 +851,51 @@ private:
                         S(c->name)});
             }
         }
-        std::vector<const ProcedureDef*> procs;
+        Routines();
+        Views();
+        Schemas();
+    }
+
+    void Routines() {
+        const Cell catalog = S(db_.name);
+        std::vector<const ProcedureDef*> modules;
         for (const auto& p : db_.procedures) {
-            procs.push_back(&p);
+            if (p.xtype != "TR") {  // triggers are no routines
+                modules.push_back(&p);
+            }
         }
-        std::sort(procs.begin(), procs.end(),
+        std::sort(modules.begin(), modules.end(),
                   [](const ProcedureDef* a, const ProcedureDef* b) { return a->id < b->id; });
-        for (const ProcedureDef* p : procs) {
+        for (const ProcedureDef* p : modules) {
+            const bool procedure = p->xtype == "P";
             const Cell schema = Owned(db_.SchemaName(p->schemaId));
-            Row row = {catalog, schema, S(p->name), catalog, schema, S(p->name), S("PROCEDURE")};
-            for (int i = 0; i < 29; ++i) {
-                row.push_back(kNull);  // MODULE_CATALOG .. DTD_IDENTIFIER
+            Row row = {catalog,
+                       schema,
+                       S(p->name),
+                       catalog,
+                       schema,
+                       S(p->name),
+                       S(procedure ? "PROCEDURE" : "FUNCTION")};
+            for (int i = 0; i < 6; ++i) {
+                row.push_back(kNull);  // MODULE_* and UDT_*
+            }
+            // DATA_TYPE .. DATETIME_PRECISION: the scalar function's type; TABLE for table
+            // functions, nothing for procedures.
+            if (p->returns) {
+                const TypeFacts f = Facts(*p->returns);
+                row.insert(row.end(), {S(p->returns->name), OptI(f.charMax), OptI(f.octets), kNull,
+                                       kNull, f.character ? S(kCollation) : kNull, kNull, kNull,
+                                       f.character ? S(f.unicode ? "UNICODE" : "iso_1") : kNull,
+                                       OptI(f.numericPrecision), OptI(f.numericRadix),
+                                       OptI(f.numericScale), OptI(f.datetimePrecision)});
+            } else {
+                row.push_back(procedure ? kNull : S("TABLE"));
+                for (int i = 0; i < 12; ++i) {
+                    row.push_back(kNull);
+                }
+            }
+            for (int i = 0; i < 10; ++i) {
+                row.push_back(kNull);  // INTERVAL_* .. DTD_IDENTIFIER
             }
             row.push_back(S("SQL"));
             row.push_back(Owned(CutToCharacters(p->text, 4000)));
@@ -844,16 +903,42 @@ private:
             row.push_back(kNull);  // EXTERNAL_LANGUAGE
             row.push_back(kNull);  // PARAMETER_STYLE
             row.push_back(S("NO"));
-            row.push_back(S("MODIFIES"));
-            row.push_back(kNull);  // IS_NULL_CALL
-            row.push_back(kNull);  // SQL_PATH
+            row.push_back(S(procedure ? "MODIFIES" : "READS"));
+            row.push_back(procedure ? kNull : S("NO"));  // IS_NULL_CALL
+            row.push_back(kNull);                        // SQL_PATH
             row.push_back(S("YES"));
-            row.push_back(I(-1));
+            row.push_back(I(procedure ? -1 : 0));
             row.push_back(S("NO"));
             row.push_back(S("NO"));
             row.push_back(S(created_));
             row.push_back(S(created_));
             Insert("INFORMATION_SCHEMA.ROUTINES", row);
+        }
+    }
+
+    void Views() {
+        const Cell catalog = S(db_.name);
+        for (const TableDef* t : TablesById()) {
+            if (t->view) {
+                Insert("INFORMATION_SCHEMA.VIEWS",
+                       {catalog, Owned(db_.SchemaName(t->schemaId)), S(t->name),
+                        Owned(CutToCharacters(t->text, 4000)),
+                        S(t->checkOption ? "CASCADE" : "NONE"), S("NO")});
+            }
+        }
+    }
+
+    // sys.schemas: the database's schemas, then the fixed database roles' own schemas.
+    void Schemas() {
+        for (const SchemaDef& s : db_.schemas) {
+            Insert("schemas", {S(s.name), I(s.id), I(s.id <= 4 ? s.id : 1)});
+        }
+        static const std::pair<const char*, int> kRoles[] = {
+            {"db_owner", 16384},      {"db_accessadmin", 16385},    {"db_securityadmin", 16386},
+            {"db_ddladmin", 16387},   {"db_backupoperator", 16389}, {"db_datareader", 16390},
+            {"db_datawriter", 16391}, {"db_denydatareader", 16392}, {"db_denydatawriter", 16393}};
+        for (const auto& [name, id] : kRoles) {
+            Insert("schemas", {S(name), I(id), I(id)});
         }
     }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "functions.h"
 #include "text.h"
 
 namespace catalog_server {
@@ -128,6 +129,7 @@ public:
             }
             Step();
         }
+        CloseDivisors();
         if (error_) {
             return *error_;
         }
@@ -257,6 +259,44 @@ private:
         levels_.back().tableExpected = false;
     }
 
+    // The token after the operand that starts at k: signs, then a parenthesised group, a call
+    // or a (dotted) name, or one literal or variable.
+    std::size_t OperandEnd(std::size_t k) const {
+        while (Has(k) && (T(k).IsOp("-") || T(k).IsOp("+") || T(k).IsOp("~"))) {
+            ++k;
+        }
+        const auto afterParens = [this](std::size_t open) {
+            int depth = 0;
+            do {
+                depth += T(open).IsOp("(") ? 1 : T(open).IsOp(")") ? -1 : 0;
+                ++open;
+            } while (depth > 0 && Has(open));
+            return open;
+        };
+        if (!Has(k)) {
+            return k;
+        }
+        if (T(k).IsOp("(")) {
+            return afterParens(k);
+        }
+        if (T(k).IsName()) {
+            ++k;
+            while (Has(k + 1) && T(k).IsOp(".") && T(k + 1).IsName()) {
+                k += 2;
+            }
+            return Has(k) && T(k).IsOp("(") ? afterParens(k) : k;
+        }
+        return k + 1;
+    }
+
+    // Closes the tsql_divisor( calls whose operand ends before the current token.
+    void CloseDivisors() {
+        while (!divisorEnds_.empty() && i_ >= divisorEnds_.back()) {
+            Emit(")", i_);
+            divisorEnds_.pop_back();
+        }
+    }
+
     void SkipParens() {
         int depth = 0;
         do {
@@ -369,6 +409,7 @@ private:
     }
 
     void Step() {
+        CloseDivisors();
         const Token& tok = T(i_);
         Level& level = levels_.back();
         // Start of an item of the outermost select list: alias = expr.
@@ -444,6 +485,20 @@ private:
             // A function call.
             std::string name = tok.text;
             const std::string upper = UpperText(name);
+            const bool tableHint = level.clause == Clause::From && level.tableExpected;
+            if (tableHint && !tables_({tok.text})) {
+                // A table-valued function: none is served, and SQLite's own (pragma_table_info,
+                // json_each, ...) must stay out of reach.
+                Fail(SqlError{208, 1, 16, tok.line, "Invalid object name '" + name + "'."});
+                return;
+            }
+            const bool commonTable = cteNames_.count(FoldName(name)) != 0;  // WITH r (n) AS
+            if (!tableHint && !commonTable && upper != "LEFT" && upper != "RIGHT" &&
+                upper != "ISNULL" && !IsTsqlFunction(LowerText(name))) {
+                Fail(SqlError{195, 1, 15, tok.line,
+                              "'" + name + "' is not a recognized built-in function name."});
+                return;
+            }
             if (upper == "LEFT" || upper == "RIGHT" || upper == "ISNULL") {
                 name = "tsql_" + LowerText(name);
             }
@@ -613,6 +668,13 @@ private:
             ++i_;
             return;
         }
+        if (tok.IsOp("/") || tok.IsOp("%")) {
+            // SQLite divides by zero into NULL; T-SQL raises 8134.
+            Emit(tok.text + " tsql_divisor(", at);
+            ++i_;
+            divisorEnds_.push_back(OperandEnd(i_));
+            return;
+        }
         static const char* const kPlain[] = {".",  "*",  "-",  "/",  "%", "=", "<", ">",
                                              "<=", ">=", "<>", "!=", "&", "|", "^", "~"};
         for (const char* op : kPlain) {
@@ -756,6 +818,7 @@ private:
     std::size_t i_ = 0;
     std::vector<Level> levels_;
     std::set<std::string> cteNames_;
+    std::vector<std::size_t> divisorEnds_;  // where each open tsql_divisor( operand ends
     Translation out_;
     std::optional<SqlError> error_;
     std::vector<Item> items_;

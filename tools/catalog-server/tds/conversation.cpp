@@ -275,6 +275,13 @@ Bytes Conversation::CancelledReply() const {
     return packets;
 }
 
+void Conversation::SetStopCheck(StopCheck check) {
+    stopCheck_ = std::move(check);
+    if (session_) {
+        session_->SetStopCheck(stopCheck_);
+    }
+}
+
 Reply Conversation::Handle(const Message& message) {
     const auto drop = [](RequestKind kind, std::string reason) {
         Reply reply;
@@ -399,6 +406,7 @@ Reply Conversation::Login(const Message& message) {
                             what);
     }
     session_->SetSpid(spid_);
+    session_->SetStopCheck(stopCheck_);
     loginDatabase_ = session_->CurrentDatabase();
 
     const std::uint32_t requested = login->packetSize;
@@ -440,6 +448,7 @@ void Conversation::ResetIfAsked(const Message& message, Bytes& tokens) {
     if (auto fresh = catalog_.OpenSession(loginDatabase_)) {
         session_ = std::move(fresh);
         session_->SetSpid(spid_);
+        session_->SetStopCheck(stopCheck_);
     }
     prepared_.clear();
     TokenWriter writer(tokens);

@@ -60,6 +60,9 @@ public:
     // then the negotiated one.
     std::size_t PacketSize() const { return loggedIn_ ? packetSize_ : kMaxPacketSize; }
     bool LoggedIn() const { return loggedIn_; }
+    // Given to every session this conversation opens: how a running statement learns that it
+    // must stop.
+    void SetStopCheck(StopCheck check);
 
 private:
     struct Prepared {
@@ -87,6 +90,7 @@ private:
     std::size_t packetSize_ = kDefaultPacketSize;
     std::string loginDatabase_;
     std::unique_ptr<Session> session_;
+    StopCheck stopCheck_;
     std::map<std::int32_t, Prepared> prepared_;
     std::int32_t nextHandle_ = 1;
     std::uint64_t transaction_ = 0;  // open transaction's descriptor, 0 when none

@@ -52,7 +52,8 @@ std::variant<ServerOptions, std::string> ParseOptions(const std::vector<std::str
         };
         if (name != "--host" && name != "--port" && name != "--database" && name != "--script" &&
             name != "--login" && name != "--generate-tables" && name != "--latency-ms" &&
-            name != "--log") {
+            name != "--log" && name != "--max-connections" && name != "--login-timeout-ms" &&
+            name != "--request-time-limit-ms") {
             return "unknown option '" + option + "'";
         }
         if (!needValue()) {
@@ -99,6 +100,18 @@ std::variant<ServerOptions, std::string> ParseOptions(const std::vector<std::str
                 return numberError("a number of milliseconds");
             }
             options.latencyMs = static_cast<int>(number);
+        } else if (name == "--max-connections") {
+            if (!ParseNumber(value, 1, 10'000, number)) {
+                return numberError("a number of connections from 1 to 10000");
+            }
+            options.maxConnections = static_cast<int>(number);
+        } else if (name == "--login-timeout-ms" || name == "--request-time-limit-ms") {
+            const bool login = name == "--login-timeout-ms";
+            if (!ParseNumber(value, login ? 1 : 0, 3'600'000, number)) {
+                return numberError("a number of milliseconds");
+            }
+            (login ? options.loginTimeoutMs : options.requestTimeLimitMs) =
+                static_cast<int>(number);
         } else if (name == "--log") {
             if (value.empty()) {
                 return std::string("option --log needs a file name");

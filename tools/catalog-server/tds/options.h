@@ -19,6 +19,9 @@ struct ServerOptions {
     std::vector<ScriptSource> databases;
     std::vector<tds::LoginCredentials> logins;  // demo:demo when none is given
     int latencyMs = 0;
+    int maxConnections = 100;
+    int loginTimeoutMs = 30'000;
+    int requestTimeLimitMs = 60'000;
     std::string logFile;
     bool help = false;
 };
@@ -26,7 +29,15 @@ struct ServerOptions {
 inline constexpr const char* kUsage =
     "usage: catalog-server [--host 127.0.0.1] [--port N] --database NAME [--script FILE.sql ...]\n"
     "                      [--database NAME --script FILE.sql ...] [--login USER:PASSWORD ...]\n"
-    "                      [--generate-tables N] [--latency-ms N] [--log FILE]\n";
+    "                      [--generate-tables N] [--latency-ms N] [--log FILE]\n"
+    "                      [--max-connections N] [--login-timeout-ms N]\n"
+    "                      [--request-time-limit-ms N]\n"
+    "\n"
+    "Each connection is served by a thread of its own. At most --max-connections (100) are\n"
+    "open at once; further ones are closed at once. A client that has not logged in within\n"
+    "--login-timeout-ms (30000) is dropped. A statement still running after\n"
+    "--request-time-limit-ms (60000; 0 for none) ends with an error, as it does when the\n"
+    "client sends an attention, closes its socket, or the server is stopped.\n";
 
 // Parses the arguments after the program name; on error, a one-line message naming the problem.
 std::variant<ServerOptions, std::string> ParseOptions(const std::vector<std::string_view>& args);

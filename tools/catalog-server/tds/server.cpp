@@ -209,7 +209,13 @@ bool Server::Listen(std::string* error) {
 void Server::Run(int stopFd) {
     for (;;) {
         pollfd fds[2] = {{listener_.Get(), POLLIN, 0}, {stopFd, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        // Wakes now and then to join the threads of connections that ended.
+        const int ready = ::poll(fds, 2, 1000);
+        if (ready == 0) {
+            ReapFinished();
+            continue;
+        }
+        if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -229,6 +235,11 @@ void Server::Run(int stopFd) {
         ::setsockopt(client.Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         ReapFinished();
         std::lock_guard lock(mutex_);
+        if (connections_.size() >= static_cast<std::size_t>(settings_.maxConnections)) {
+            log_.Note("refused a connection: " + std::to_string(settings_.maxConnections) +
+                      " are open (--max-connections)");
+            continue;  // `client` closes
+        }
         auto connection = std::make_unique<Connection>();
         connection->socket = std::move(client);
         Connection& ref = *connection;
@@ -243,10 +254,16 @@ void Server::Run(int stopFd) {
                 log_.Note("dropped connection " + std::to_string(spid) + ": " + e.what());
                 ::shutdown(ref.socket.Get(), SHUT_RDWR);
             }
+            {
+                // Closed now, not when the thread is joined: the client must see the close.
+                std::lock_guard lock(mutex_);
+                ref.socket = UniqueFd();
+            }
             ref.finished = true;
         });
     }
     listener_ = UniqueFd();
+    stopping_ = true;
     CloseAll();
 }
 
@@ -291,8 +308,66 @@ void Server::Serve(Connection& connection, std::uint16_t spid) {
         log_.Note("dropped connection " + std::to_string(spid) + ": " + reason);
         ::shutdown(fd, SHUT_RDWR);
     };
+    const auto attentionWaiting = [&] {
+        const tds::Message* next = assembler.Peek();
+        return next != nullptr && next->type == tds::PacketType::Attention &&
+               conversation.LoggedIn();
+    };
+
+    // A running statement looks, every few milliseconds, for an attention or the client's
+    // close on the socket, and at the server's stop and the request's time limit.
+    Clock::time_point deadline = Clock::time_point::max();
+    Clock::time_point lastLook = Clock::now();
+    bool clientGone = false;
+    conversation.SetStopCheck([&]() -> std::optional<SqlError> {
+        const auto stop = [](std::string message) {
+            return SqlError{50000, 1, 16, 1, std::move(message)};
+        };
+        if (stopping_) {
+            return stop("catalog-server is stopping.");
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) {
+            return stop("catalog-server stopped the statement at its time limit of " +
+                        std::to_string(settings_.requestTimeLimitMs) +
+                        " ms (--request-time-limit-ms).");
+        }
+        if (now - lastLook < std::chrono::milliseconds(5)) {
+            return std::nullopt;
+        }
+        lastLook = now;
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, 0) > 0) {
+            if (!ReceiveInto(fd, assembler, buffer)) {
+                clientGone = true;
+                return stop("the client left.");
+            }
+            if (attentionWaiting()) {
+                return stop("cancelled by the client.");
+            }
+        }
+        return std::nullopt;
+    });
+
+    const Clock::time_point loginDue =
+        Clock::now() + std::chrono::milliseconds(settings_.loginTimeoutMs);
     for (;;) {
         while (!assembler.HasMessage()) {
+            if (!conversation.LoggedIn()) {
+                const auto left =
+                    std::chrono::ceil<std::chrono::milliseconds>(loginDue - Clock::now());
+                pollfd pfd{fd, POLLIN, 0};
+                const int ready =
+                    left.count() <= 0 ? 0 : ::poll(&pfd, 1, static_cast<int>(left.count()));
+                if (ready < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (ready == 0) {
+                    drop("no login within " + std::to_string(settings_.loginTimeoutMs) +
+                         " ms (--login-timeout-ms)");
+                    return;
+                }
+            }
             if (!ReceiveInto(fd, assembler, buffer)) {
                 if (!assembler.Error().empty()) {
                     drop(assembler.Error());
@@ -304,20 +379,25 @@ void Server::Serve(Connection& connection, std::uint16_t spid) {
         }
         const tds::Message message = *assembler.Next();
         const Clock::time_point start = Clock::now();
+        deadline = settings_.requestTimeLimitMs > 0
+                       ? start + std::chrono::milliseconds(settings_.requestTimeLimitMs)
+                       : Clock::time_point::max();
         tds::Reply reply = conversation.Handle(message);
+        deadline = Clock::time_point::max();
+        if (clientGone || stopping_) {
+            log_.Record(reply.kind, reply.what, 0,
+                        std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            drop(clientGone ? "client left during a request" : "server stopping");
+            return;
+        }
         if (!reply.dropReason.empty()) {
             drop(reply.dropReason);
             return;
         }
+        bool cancelled = attentionWaiting();
         if (settings_.latencyMs > 0) {
             // The slow network: the answer waits; an attention in the meantime cancels it.
             const Clock::time_point due = start + std::chrono::milliseconds(settings_.latencyMs);
-            const auto attentionWaiting = [&] {
-                const tds::Message* next = assembler.Peek();
-                return next != nullptr && next->type == tds::PacketType::Attention &&
-                       conversation.LoggedIn();
-            };
-            bool cancelled = attentionWaiting();
             while (!cancelled) {
                 const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now());
                 if (left.count() <= 0) {
@@ -334,16 +414,16 @@ void Server::Serve(Connection& connection, std::uint16_t spid) {
                     cancelled = attentionWaiting();
                 }
             }
-            if (cancelled) {
-                assembler.Next();
-                log_.Record(
-                    reply.kind, reply.what, 0,
-                    std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-                reply.kind = tds::RequestKind::Attention;
-                reply.what = "(cancelled the request above)";
-                reply.rows = 0;
-                reply.packets = conversation.CancelledReply();
-            }
+        }
+        if (cancelled) {
+            // An attention came while the answer was pending (or stopped the statement).
+            assembler.Next();
+            log_.Record(reply.kind, reply.what, 0,
+                        std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            reply.kind = tds::RequestKind::Attention;
+            reply.what = "(cancelled the request above)";
+            reply.rows = 0;
+            reply.packets = conversation.CancelledReply();
         }
         const bool sent = SendAll(fd, reply.packets);
         log_.Record(reply.kind, reply.what, reply.rows,

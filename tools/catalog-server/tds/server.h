@@ -1,9 +1,11 @@
 #pragma once
 
-// The listening socket and one thread per connection. Each connection reads whole messages,
-// lets its Conversation answer them, honours the configured latency (an attention that arrives
-// meanwhile cancels the pending answer) and is dropped on any protocol violation without
-// touching the others.
+// The listening socket and one thread per connection, at most maxConnections of them. Each
+// connection reads whole messages, lets its Conversation answer them, honours the configured
+// latency (an attention that arrives meanwhile cancels the pending answer) and is dropped on any
+// protocol violation, or when it has not logged in in time, without touching the others. A
+// running statement stops on the client's attention or close, the server's stop, or its time
+// limit.
 
 #include <array>
 #include <atomic>
@@ -64,6 +66,9 @@ struct ListenSettings {
     std::string host = "127.0.0.1";
     std::uint16_t port = 1433;
     int latencyMs = 0;
+    int maxConnections = 100;         // more are closed at once; each connection is one thread
+    int loginTimeoutMs = 30'000;      // a client that has not logged in by then is dropped
+    int requestTimeLimitMs = 60'000;  // a statement still running then ends with an error; 0: none
 };
 
 class Server {
@@ -82,7 +87,7 @@ public:
 
 private:
     struct Connection {
-        UniqueFd socket;
+        UniqueFd socket;  // closed by the thread when it ends, under mutex_
         std::thread thread;
         std::atomic<bool> finished{false};
     };
@@ -100,6 +105,7 @@ private:
     std::mutex mutex_;
     std::list<std::unique_ptr<Connection>> connections_;
     std::uint16_t nextSpid_ = 51;
+    std::atomic<bool> stopping_{false};  // running statements stop when set
 };
 
 }  // namespace catalog_server

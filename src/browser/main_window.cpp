@@ -1,0 +1,891 @@
+#include "browser/main_window.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QSizeGrip>
+#include <QTreeView>
+#include <QWindow>
+#include <cstdlib>
+
+#include "browser/event_loop_yield.h"
+#include "browser/object_selection.h"
+#include "browser/text_insertion.h"
+#include "browser/tree_keys.h"
+#include "db/database_connection.h"
+#include "db/logon_window.h"
+#include "desktop/session_end_messages.h"
+#include "dialogs/alias_dialog.h"
+#include "dialogs/logon_dialog.h"
+#include "dialogs/preferences_dialog.h"
+#include "platform/core/text.h"
+#include "platform/window/alert_keys.h"
+#include "platform/window/caption_bar.h"
+#include "platform/window/choosers.h"
+#include "platform/window/control_events.h"
+#include "platform/window/key_codes.h"
+#include "platform/window/list_format_view.h"
+#include "platform/window/qt_placed_window.h"
+#include "platform/window/queue_models.h"
+#include "settings/window_position.h"
+
+namespace quillon::browser {
+
+using platform::window::Control;
+using platform::window::ControlEvent;
+using platform::window::ControlEvents;
+using platform::window::ControlKind;
+namespace key = platform::window::key;
+
+namespace {
+
+inline constexpr QSize kDesignedSize{149, 187};
+inline constexpr std::string_view kColumnsFormat = "93L(2)|_M@s255@155L(2)|_M@s255@";
+inline constexpr std::string_view kObjectsFormat = "1020L(2)|MI@s255@";
+inline constexpr std::string_view kTreeFormat = "1020L(2)|MIT@s255@";
+inline constexpr int kLineHeight = 10;
+inline constexpr int kTrackTimer = 4;
+inline constexpr int kTickMs = 10;
+inline constexpr int kDesignedPoints = 8;
+
+// The five lists whose background follows the keyboard focus, in the order of the window.
+inline constexpr std::array<std::string_view, 5> kColouredLists = {
+    "?LIST_OBJECTS", "?LIST_TABLE_COLUMNS", "?LIST_CONSTRAINTS", "?LIST_TABLE_INDEXES",
+    "?LIST_TABLE_RELAT"};
+// The controls laid over the detail area's rectangle, in the order they are aligned.
+inline constexpr std::array<std::string_view, 5> kDetailControls = {
+    "?LIST_TABLE_COLUMNS", "?LIST_CONSTRAINTS", "?LIST_TABLE_INDEXES", "?LIST_TABLE_RELAT",
+    "?LOC:SPDEFINITION"};
+
+QIcon Icon(const char* name) {
+    return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
+}
+
+std::vector<Control> MainControls(std::uint8_t& objectType, std::uint8_t& tableObjects,
+                                  std::string& definition, std::string& info) {
+    using K = ControlKind;
+    using namespace platform::window;
+    constexpr unsigned kStretchX = kAnchorLeft | kAnchorRight | kAnchorTop;
+    constexpr unsigned kStretchXY = kAnchorAll;
+    // clang-format off
+    return {
+        {.label = "?IMAGETBR", .kind = K::Image, .text = ":/icons/toolbar_grip.svg", .x = 0, .y = 0, .w = 5, .h = 12},
+        {.label = "?PANEL1:2", .kind = K::Band, .x = 80, .y = 1, .w = 1, .h = 10},
+        {.label = "?PANEL1:3", .kind = K::Band, .x = 22, .y = 1, .w = 1, .h = 10},
+        {.label = "?PANEL1:4", .kind = K::Band, .x = 60, .y = 1, .w = 1, .h = 10},
+        {.label = "?BUTTONEXIT", .kind = K::IconButton, .text = ":/icons/exit.svg", .tip = "Exit Alt+X", .key = key::Alt('X'), .x = 6, .y = 0, .w = 14, .h = 12},
+        {.label = "?LOC:OBJECTTYPE", .kind = K::Option, .x = 26, .y = 0, .w = 33, .h = 12, .bound = &objectType},
+        {.label = "?LOC:OBJECTTYPE:RADIO1", .kind = K::Radio, .text = ":/icons/table.svg", .tip = "Tables Alt+T", .key = key::Alt('T'), .x = 26, .y = 0, .w = 14, .h = 12, .value = kTablesAndViews},
+        {.label = "?LOC:OBJECTTYPE:RADIO3", .kind = K::Radio, .text = ":/icons/sp.svg", .tip = "Stored procedures Alt+P", .key = key::Alt('P'), .x = 42, .y = 0, .w = 14, .h = 12, .value = kProcedures},
+        {.label = "?BUTTONRECONNECT", .kind = K::IconButton, .text = ":/icons/connect.svg", .tip = "Reconnect Alt+R", .key = key::Alt('R'), .x = 64, .y = 0, .w = 14, .h = 12},
+        {.label = "?BUTTONPREFERENCES", .kind = K::IconButton, .text = ":/icons/preferences.svg", .tip = "Preferences... Alt+S", .key = key::Alt('S'), .x = 84, .y = 0, .w = 14, .h = 12},
+        {.label = "?BUTTONHELP", .kind = K::IconButton, .text = ":/icons/help.svg", .tip = "Help", .x = 134, .y = 0, .w = 14, .h = 12, .anchors = kAnchorRight | kAnchorTop},
+        {.label = "?PANELBTMTOOOLBAR", .kind = K::Separator, .x = -2, .y = 12, .w = 153, .h = 1, .anchors = kStretchX},
+        {.label = "?LOC:TABLEOBJECTS", .kind = K::Option, .x = 0, .y = 14, .w = 147, .h = 10, .bound = &tableObjects},
+        {.label = "?LOC:TABLEOBJECTS:RADIO1", .kind = K::Radio, .text = "Fields", .x = 0, .y = 14, .w = 31, .h = 10, .value = kFieldsDetail},
+        {.label = "?LOC:TABLEOBJECTS:RADIO2", .kind = K::Radio, .text = "Constraints", .x = 32, .y = 14, .w = 45, .h = 10, .value = kConstraintsDetail},
+        {.label = "?LOC:TABLEOBJECTS:RADIO3", .kind = K::Radio, .text = "Indexes", .x = 78, .y = 14, .w = 35, .h = 10, .value = kIndexesDetail},
+        {.label = "?LOC:TABLEOBJECTS:RADIO4", .kind = K::Radio, .text = "Relations", .x = 114, .y = 14, .w = 34, .h = 10, .value = kRelationsDetail},
+        {.label = "?PANELBTMTOOOLBAR:2", .kind = K::Separator, .x = 0, .y = 24, .w = kFullWidth, .h = 1, .anchors = kStretchX},
+        {.label = "?REGIONSPLIT", .kind = K::Region, .x = 0, .y = 80, .w = 149, .h = 2, .anchors = kStretchX},
+        {.label = "?LIST_OBJECTS", .kind = K::List, .x = 0, .y = 26, .w = 149, .h = 55, .anchors = kStretchX},
+        {.label = "?SHEETCONTENT", .kind = K::Sheet, .x = 0, .y = 82, .w = 149, .h = 97, .anchors = kStretchXY},
+        {.label = "?TABTF", .kind = K::Page, .anchors = kStretchXY},
+        {.label = "?LIST_TABLE_COLUMNS", .kind = K::List, .x = 0, .y = 82, .w = 149, .h = 90, .anchors = kStretchXY},
+        {.label = "?TABTC", .kind = K::Page, .anchors = kStretchXY},
+        {.label = "?LIST_CONSTRAINTS", .kind = K::Tree, .x = 0, .y = 82, .w = 149, .h = 90, .anchors = kStretchXY},
+        {.label = "?TABTI", .kind = K::Page, .anchors = kStretchXY},
+        {.label = "?LIST_TABLE_INDEXES", .kind = K::Tree, .x = 0, .y = 82, .w = 149, .h = 90, .anchors = kStretchXY},
+        {.label = "?TABTR", .kind = K::Page, .anchors = kStretchXY},
+        {.label = "?LIST_TABLE_RELAT", .kind = K::Tree, .x = 0, .y = 82, .w = 149, .h = 90, .anchors = kStretchXY},
+        {.label = "?TABSP", .kind = K::Page, .anchors = kStretchXY},
+        {.label = "?LOC:SPDEFINITION", .kind = K::MultiLineText, .x = 0, .y = 82, .w = 149, .h = 90, .bound = &definition, .anchors = kStretchXY},
+        {.label = "?LOC:INFOSTR", .kind = K::Text, .x = 0, .y = 178, .w = 149, .h = 10, .bound = &info, .anchors = kAnchorLeft | kAnchorRight | kAnchorBottom},
+    };
+    // clang-format on
+}
+
+}  // namespace
+
+// The window's own hook: the end of the user's session and the double click on the caption.
+class MainWindow::Hook final : public desktop::WindowHook {
+public:
+    explicit Hook(MainWindow& window) : window_(window) {}
+    desktop::LResult TakeMessage(QWidget* target, std::uint32_t message, desktop::WParam wParam,
+                                 desktop::LParam lParam) override {
+        switch (message) {
+            case desktop::msg::kQueryEndSession:
+                window_.EndSessionNow();
+                return 1;
+            case desktop::msg::kEndSession:
+                QMetaObject::invokeMethod(&window_, &QWidget::close, Qt::QueuedConnection);
+                return 1;
+            case desktop::msg::kNcLButtonDblClk:
+                window_.CaptionDoubleClick();
+                break;
+            default:
+                break;
+        }
+        return PassOn(target, message, wParam, lParam);
+    }
+
+private:
+    MainWindow& window_;
+};
+
+class MainWindow::Tick final : public desktop::WindowTimers {
+public:
+    explicit Tick(MainWindow& window) : window_(window) {}
+    void TimerFired(std::int32_t number) override { window_.TimerFired(number); }
+
+private:
+    MainWindow& window_;
+};
+
+class MainWindow::HotKey final : public desktop::GlobalHotKey {
+public:
+    HotKey(platform::desktop::HotKeyGrabber& grabber, std::function<void()> action)
+        : GlobalHotKey(grabber), action_(std::move(action)) {}
+    void HotKeyPressed() override { action_(); }
+
+private:
+    std::function<void()> action_;
+};
+
+MainWindow::MainWindow(MainWindowServices& services)
+    : services_(services), keyPath_(services.globals.GLO_REGISTRYKEY) {
+    setObjectName(QStringLiteral("Quillon"));
+    setWindowTitle(QString::fromUtf8(kMainCaption.data()));
+    setWindowIcon(Icon("quillon"));
+    setWindowFlag(Qt::Tool);
+    setWindowFlag(Qt::FramelessWindowHint);
+    setFont(platform::window::ControlFont(services.globals.GLO_PREFER.FONTNAME, kDesignedPoints));
+
+    caption_ = new platform::window::CaptionBar(this);
+    caption_->SetTitle(windowTitle());
+    caption_->onDoubleClick = [this] {
+        desktop::WindowHook::Dispatch(this, desktop::msg::kNcLButtonDblClk, 0, 0);
+    };
+    client_ = new QWidget(this);
+    client_->setFont(font());
+    form_ = new platform::window::Form(
+        *client_, MainControls(OBJECTTYPE_, TABLEOBJECTS_, spDefinition_, infoStr_), kDesignedSize);
+    auto* grip = new QSizeGrip(this);
+    grip->setObjectName(QStringLiteral("?SIZEGRIP"));
+
+    const QSize client = form_->DesignedPixels();
+    resize(client.width(), caption_->height() + client.height());
+
+    auto* objects = form_->Find<QTreeView>("?LIST_OBJECTS");
+    auto* objectsModel = new platform::window::QueueListModel<ObjectRow>(
+        objects_, {platform::window::FieldColumn(&ObjectRow::DESCRIPTION, &ObjectRow::ICON)}, this);
+    objectsModel->SetIcons({Icon("table"), Icon("view"), Icon("sp")});
+    objects->setModel(objectsModel);
+    platform::window::ApplyListFormat(objects, kObjectsFormat);
+
+    auto* columns = form_->Find<QTreeView>("?LIST_TABLE_COLUMNS");
+    columns->setModel(new platform::window::QueueListModel<ColumnDetailRow>(
+        details_.TABLE_COLUMNS,
+        {platform::window::FieldColumn(&ColumnDetailRow::NAME),
+         platform::window::FieldColumn(&ColumnDetailRow::TYPE)},
+        this));
+    platform::window::ApplyListFormat(columns, kColumnsFormat);
+
+    const auto bindTree = [this](std::string_view label, auto* model, std::vector<QIcon> icons) {
+        auto* tree = form_->Find<QTreeView>(label);
+        model->SetIcons(std::move(icons));
+        tree->setModel(model);
+        model->BindView(tree);
+        platform::window::ApplyListFormat(tree, kTreeFormat);
+    };
+    bindTree("?LIST_CONSTRAINTS",
+             new platform::window::QueueTreeModel(details_.CONSTRAINTS, &ConstraintDetailRow::NAME,
+                                                  &ConstraintDetailRow::ICON,
+                                                  &ConstraintDetailRow::LEVEL, this),
+             {Icon("primary_key"), Icon("unique"), Icon("foreign_key"), QIcon(), Icon("field")});
+    bindTree(
+        "?LIST_TABLE_INDEXES",
+        new platform::window::QueueTreeModel(details_.TABLE_INDEXES, &IndexDetailRow::DESCRIPTION,
+                                             &IndexDetailRow::ICON, &IndexDetailRow::LEVEL, this),
+        {Icon("index"), Icon("field")});
+    bindTree("?LIST_TABLE_RELAT",
+             new platform::window::QueueTreeModel(
+                 details_.TABLE_RELAT, &RelationDetailRow::DESCRIPTION, &RelationDetailRow::ICON,
+                 &RelationDetailRow::LEVEL, this),
+             {Icon("many_to_one"), Icon("one_to_many"), Icon("foreign_key"), Icon("field")});
+
+    for (const std::string_view label : kColouredLists) {
+        auto* list = form_->Find<QTreeView>(label);
+        platform::window::SetRowHeight(list, kLineHeight);
+        ControlEvents::For(client_)->WatchSelection(list);
+        list->setAutoFillBackground(true);
+    }
+    // The split bar sits over the object list's last line, and takes the mouse there.
+    auto* split = form_->Find("?REGIONSPLIT");
+    split->setCursor(Qt::SplitVCursor);
+    split->raise();
+    split->installEventFilter(this);
+    // The pages take no room: the lists lie where a tab strip would be, and the program turns
+    // the pages by showing one list.
+    for (const char* page : {"?SHEETCONTENT", "?TABTF", "?TABTC", "?TABTI", "?TABTR", "?TABSP"}) {
+        form_->Find(page)->hide();
+    }
+    ShowPage(kFieldsPage);
+
+    // Alert keys are registered before any hook is attached to their controls.
+    auto* alerts = new platform::window::AlertKeys(client_);
+    for (const char* list : {"?LIST_OBJECTS", "?LIST_TABLE_COLUMNS"}) {
+        for (const int code :
+             {key::kEnter, key::kCtrlEnter, key::kMouseLeft2, key::kCtrlMouseLeft2}) {
+            alerts->Alert(form_->Find(list), code);
+        }
+    }
+    for (const char* tree : {"?LIST_CONSTRAINTS", "?LIST_TABLE_INDEXES", "?LIST_TABLE_RELAT"}) {
+        for (const int code : tree_key::kAll) {
+            alerts->Alert(form_->Find(tree), code);
+        }
+    }
+    alerts->Alert(columns, key::Ctrl(key::Alt('R')));
+    alerts->Alert(client_, key::Alt('A'));
+    alerts->Alert(client_, key::kF12);
+    alerts->MapKey(key::kF1, key::kF12);
+    connect(alerts, &platform::window::AlertKeys::AlertKey, this,
+            [this](QWidget* control, int code) { AlertKey(control, code); });
+    connect(ControlEvents::For(client_), &ControlEvents::Happened, this,
+            [this](QWidget* control, ControlEvent event) { React(control, event); });
+}
+
+MainWindow::~MainWindow() {
+    Release();
+}
+
+int MainWindow::ClientHeight() const {
+    return form_->PresentSize().height();
+}
+
+void MainWindow::Open() {
+    OBJECTTYPE_ = kTablesAndViews;
+    TABLEOBJECTS_ = kFieldsDetail;
+    EventLoopYield yield;
+    if (db::OpenDatabase(context_, services_.client, services_.globals.GLO_CONNECTIONSTRING,
+                         services_.messages, yield)) {
+        context_->yield = &yield;
+        LoadObjects();
+    }
+    UpdateStatus();
+    aliasesOpened_ = services_.dataFiles.TablesAliases.Open();
+    form_->Display();
+    show();
+    opened_ = true;
+
+    hook_ = std::make_unique<Hook>(*this);
+    hook_->Attach(this, 0, true);
+    desktop::ForwardSessionEnd(this);
+
+    auto& settings = services_.settings;
+    auto* columns = form_->Find<QTreeView>("?LIST_TABLE_COLUMNS");
+    if (settings.ReadValue(settings::kValueLtcOrig, keyPath_).empty()) {
+        settings.WriteValue(settings::kValueLtcOrig, keyPath_,
+                            platform::window::ListFormatText(columns));
+    }
+    const std::string current = settings.ReadValue(settings::kValueLtcCurrent, keyPath_);
+    if (!current.empty()) {
+        platform::window::ApplyListFormat(columns, current);
+    }
+    savedHeight_ = std::atoi(settings.ReadValue(settings::kValueSavedHeight, keyPath_).c_str());
+    SelectFirstObject();
+    ApplyFontName();
+
+    objectsLocator_.Init(objects_, form_->Find<QTreeView>("?LIST_OBJECTS"));
+    objectsLocator_.SetSearchField(&ObjectRow::DESCRIPTION);
+    columnsLocator_.Init(details_.TABLE_COLUMNS, columns);
+    columnsLocator_.SetSearchField(&ColumnDetailRow::NAME);
+
+    RegisterHotKeys(true);
+    tick_ = std::make_unique<Tick>(*this);
+    tick_->Init(this);
+    tick_->AddTimer(kTrackTimer, kTickMs, false, false);
+
+    RestoreMainWindowSettings();
+    detailTop_ = form_->PlacedRect("?LIST_OBJECTS").bottom() + 2;
+    PutOnTop();
+    if (context_ != nullptr) {
+        context_->yield = nullptr;
+    }
+}
+
+void MainWindow::LoadObjects() {
+    EventLoopYield yield;
+    const auto answer = SwitchKind(context_.get(), OBJECTTYPE_, services_.dataFiles.TablesAliases,
+                                   services_.globals.GLO_PREFER.ASCLAUSE, objects_, yield);
+    form_->Find("?LOC:TABLEOBJECTS")->setVisible(answer.showDetailKinds);
+    for (const char* radio : {"?LOC:TABLEOBJECTS:RADIO1", "?LOC:TABLEOBJECTS:RADIO2",
+                              "?LOC:TABLEOBJECTS:RADIO3", "?LOC:TABLEOBJECTS:RADIO4"}) {
+        form_->Find(radio)->setVisible(answer.showDetailKinds &&
+                                       ClientHeight() >= kDetailKindsHeight);
+    }
+}
+
+void MainWindow::SelectFirstObject() {
+    auto* list = form_->Find<QAbstractItemView>("?LIST_OBJECTS");
+    if (!objects_.IsEmpty()) {
+        ControlEvents::For(client_)->SelectRow(list, 1);
+        ControlEvents::For(client_)->Post(list, ControlEvent::NewSelection);
+    } else {
+        list->setFocus();
+    }
+}
+
+void MainWindow::React(QWidget* control, ControlEvent event) {
+    const QString label = control->objectName();
+    if (label == QLatin1String("?LIST_OBJECTS") && event == ControlEvent::NewSelection) {
+        NewObjectSelection();
+    } else if (label == QLatin1String("?LOC:TABLEOBJECTS")) {
+        DetailSwitch();
+    } else if (label == QLatin1String("?LOC:OBJECTTYPE")) {
+        KindSwitch();
+    } else if (label == QLatin1String("?BUTTONEXIT")) {
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    } else if (label == QLatin1String("?BUTTONRECONNECT")) {
+        Reconnect();
+    } else if (label == QLatin1String("?BUTTONPREFERENCES")) {
+        Preferences();
+    } else if (label == QLatin1String("?BUTTONHELP")) {
+        services_.help.ShowContents(this);
+        form_->Find("?LIST_OBJECTS")->setFocus();
+    }
+}
+
+void MainWindow::NewObjectSelection() {
+    auto* list = form_->Find<QTreeView>("?LIST_OBJECTS");
+    EventLoopYield yield;
+    const SelectionAnswer answer =
+        NewSelection(context_.get(), OBJECTTYPE_, objects_, ControlEvents::SelectedPosition(list),
+                     details_, spDefinition_, yield);
+    form_->Display();
+    if (!answer.page.empty()) {
+        ShowPage(answer.page);
+    }
+    if (answer.focusObjects) {
+        list->setFocus();
+    }
+    if (answer.postDetailSwitch) {
+        ControlEvents::For(client_)->Post(form_->Find("?LOC:TABLEOBJECTS"), ControlEvent::Accepted);
+    }
+}
+
+void MainWindow::DetailSwitch() {
+    auto* list = form_->Find<QTreeView>("?LIST_OBJECTS");
+    EventLoopYield yield;
+    const std::string_view page =
+        SwitchDetails(context_.get(), TABLEOBJECTS_,
+                      objects_.At(ControlEvents::SelectedPosition(list)), details_, yield);
+    if (!page.empty()) {
+        ShowPage(page);
+    }
+    list->setFocus();
+}
+
+void MainWindow::KindSwitch() {
+    LoadObjects();
+    SelectFirstObject();
+}
+
+void MainWindow::ShowPage(std::string_view page) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kPages = {{
+        {kFieldsPage, "?LIST_TABLE_COLUMNS"},
+        {kConstraintsPage, "?LIST_CONSTRAINTS"},
+        {kIndexesPage, "?LIST_TABLE_INDEXES"},
+        {kRelationsPage, "?LIST_TABLE_RELAT"},
+        {kDefinitionPage, "?LOC:SPDEFINITION"},
+    }};
+    for (const auto& [name, control] : kPages) {
+        form_->Find(control)->setVisible(detailsShown_ && name == page);
+        form_->Find(name)->setProperty("shown", name == page);
+    }
+}
+
+void MainWindow::AlertKey(QWidget* control, int code) {
+    const QString label = control->objectName();
+    if (code == key::kF12) {
+        services_.help.ShowContents(this);
+    } else if (code == key::Alt('A')) {
+        AliasAction();
+    } else if (code == key::Ctrl(key::Alt('R'))) {
+        const std::string original =
+            services_.settings.ReadValue(settings::kValueLtcOrig, keyPath_);
+        if (!original.empty()) {
+            platform::window::ApplyListFormat(qobject_cast<QTreeView*>(control), original);
+        }
+    } else if (label == QLatin1String("?LIST_OBJECTS") ||
+               label == QLatin1String("?LIST_TABLE_COLUMNS")) {
+        Insert(control, code == key::kCtrlEnter || code == key::kCtrlMouseLeft2);
+    } else {
+        TreeKey(control, code);
+    }
+}
+
+void MainWindow::Insert(QWidget* list, bool withComma) {
+    auto* objects = form_->Find<QTreeView>("?LIST_OBJECTS");
+    const ObjectRow* object = objects_.At(ControlEvents::SelectedPosition(objects));
+    std::string text;
+    if (list == objects) {
+        if (object == nullptr) {
+            return;
+        }
+        text = ObjectText(object->DESCRIPTION, withComma);
+    } else {
+        const ColumnDetailRow* column = details_.TABLE_COLUMNS.At(
+            ControlEvents::SelectedPosition(qobject_cast<QAbstractItemView*>(list)));
+        if (column == nullptr || object == nullptr) {
+            return;
+        }
+        text = FieldText(object->OBJ_ALIAS, column->NAME, withComma);
+    }
+    PasteIntoTarget(text, services_.globals.GLO_PREVIOUSWINDOW, services_.desktop.Paster(),
+                    services_.desktop.Services());
+}
+
+void MainWindow::TreeKey(QWidget* control, int code) {
+    auto* tree = qobject_cast<QTreeView*>(control);
+    const int selected = ControlEvents::SelectedPosition(tree);
+    EventLoopYield yield;
+    int next = selected;
+    if (control->objectName() == QLatin1String("?LIST_CONSTRAINTS")) {
+        next = HandleTreeKey(details_.CONSTRAINTS, selected, code, yield);
+    } else if (control->objectName() == QLatin1String("?LIST_TABLE_INDEXES")) {
+        next = HandleTreeKey(details_.TABLE_INDEXES, selected, code, yield);
+    } else {
+        next = HandleTreeKey(details_.TABLE_RELAT, selected, code, yield);
+    }
+    if (next != selected) {
+        ControlEvents::For(client_)->SelectRow(tree, next);
+    }
+}
+
+void MainWindow::AliasAction() {
+    auto* list = form_->Find<QTreeView>("?LIST_OBJECTS");
+    const int position = ControlEvents::SelectedPosition(list);
+    if (const auto table = AliasActionTable(OBJECTTYPE_, objects_, position)) {
+        const std::int32_t stored =
+            dialogs::AliasWindow(services_.dataFiles.TablesAliases, *table, services_.dialogs,
+                                 services_.globals.GLO_PREFER.FONTNAME);
+        if (stored != 0) {
+            ApplyAlias(services_.dataFiles.TablesAliases, stored,
+                       services_.globals.GLO_PREFER.ASCLAUSE, objects_, position);
+        }
+        PutOnTop();
+    }
+}
+
+void MainWindow::Reconnect() {
+    auto& globals = services_.globals;
+    db::LogonWindowLogic logon(services_.settings, keyPath_, globals.GLO_CONNECTIONSTRING,
+                               services_.dataFiles.DBConnections, services_.messages,
+                               services_.client);
+    if (dialogs::LogonWindow(logon, services_.dataFiles.DBConnections, services_.dialogs,
+                             globals.GLO_PREFER.FONTNAME, this) == 1) {
+        db::CloseDatabase(context_);
+        EventLoopYield yield;
+        if (db::OpenDatabase(context_, services_.client, globals.GLO_CONNECTIONSTRING,
+                             services_.messages, yield)) {
+            LoadObjects();
+        } else {
+            objects_.Free();
+            details_.Free();
+            spDefinition_.clear();
+        }
+        SelectFirstObject();
+    } else {
+        form_->Find("?LIST_OBJECTS")->setFocus();
+    }
+    PutOnTop();
+    UpdateStatus();
+}
+
+void MainWindow::Preferences() {
+    dialogs::PreferencesWindow(services_.settings, keyPath_, services_.choosers, services_.dialogs,
+                               this);
+    RegisterHotKeys(false);
+    services_.globals.GLO_PREFER = settings::LoadPreferences(services_.settings, keyPath_);
+    ApplyFontName();
+    PutOnTop();
+}
+
+// Registers both hot keys from their records. At opening an unset record gets the default and
+// is written; after the preferences window an unset record leaves its registration as it was.
+// A registration that fails is named in the status line until one succeeds.
+void MainWindow::RegisterHotKeys(bool atOpening) {
+    auto& grabber = services_.desktop.HotKeys();
+    if (hotKey_ == nullptr) {
+        hotKey_ = std::make_unique<HotKey>(grabber, [this] { ToggleFront(); });
+        rollKey_ = std::make_unique<HotKey>(grabber, [this] { ToggleRoll(); });
+        hotKey_->Init(this);
+        rollKey_->Init(this);
+        hotKey_->HOTKEYID = kHotKeyId;
+        rollKey_->HOTKEYID = kRollHotKeyId;
+    }
+    hotKeyFailures_.clear();
+    const auto registerOne = [&](HotKey& hotKey, settings::SettingsTable<HotKeyRecord> fields,
+                                 const HotKeyRecord& defaults) {
+        HotKeyRecord record;
+        services_.settings.ReadGroup(record, fields, keyPath_);
+        if (!record.IsSet()) {
+            if (!atOpening) {
+                return;
+            }
+            record = defaults;
+            services_.settings.WriteGroup(record, fields, keyPath_);
+        }
+        static_cast<HotKeyFlags&>(hotKey) = record;
+        hotKey.Unregister();
+        if (hotKey.Register() != 0) {
+            hotKeyFailures_ += (hotKeyFailures_.empty() ? "" : ", ") +
+                               std::string(TrimTrailingBlanks(record.HOTKEYNAME));
+        }
+    };
+    registerOne(*hotKey_, settings::HotKeyFields(), DefaultHotKey());
+    registerOne(*rollKey_, settings::RollFields(), DefaultRollHotKey());
+    UpdateStatus();
+}
+
+void MainWindow::UpdateStatus() {
+    settings::LogonCaptionRecord logon;
+    services_.settings.ReadGroup(logon, keyPath_);
+    infoStr_ = "Server: " + std::string(TrimTrailingBlanks(logon.SERVER)) +
+               " DB: " + std::string(TrimTrailingBlanks(logon.DATABASE));
+    if (!hotKeyFailures_.empty()) {
+        infoStr_ += "; " + hotKeyFailures_ +
+                    (hotKeyFailures_.find(',') == std::string::npos ? " is taken" : " are taken");
+    }
+    form_->Display();
+}
+
+void MainWindow::ApplyFontName() {
+    const std::string face(TrimTrailingBlanks(services_.globals.GLO_PREFER.FONTNAME));
+    form_->ApplyFace(face, kDesignedPoints);
+}
+
+void MainWindow::PutOnTop() {
+    if (services_.globals.GLO_PREFER.ONTOP != 1 || testAttribute(Qt::WA_WState_Hidden)) {
+        return;
+    }
+    // Once on top, the window stays there for the rest of the run.
+    if (!(windowFlags() & Qt::WindowStaysOnTopHint)) {
+        setWindowFlag(Qt::WindowStaysOnTopHint);
+        show();
+    }
+}
+
+void MainWindow::TimerFired(int number) {
+    if (number != kTrackTimer) {
+        return;
+    }
+    const WindowId foreground = services_.desktop.Services().ForegroundWindow();
+    const auto isOwn = [this](WindowId window) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && top->internalWinId() != 0 &&
+                services_.desktop.Services().BelongsTo(window, top->internalWinId())) {
+                return true;
+            }
+        }
+        return window == static_cast<WindowId>(internalWinId());
+    };
+    TrackTargetWindow(foreground, isOwn, services_.globals.GLO_PREVIOUSWINDOW);
+    ColourActiveList();
+}
+
+void MainWindow::ColourActiveList() {
+    QWidget* focus = QApplication::focusWidget();
+    QTreeView* focused = nullptr;
+    for (const std::string_view label : kColouredLists) {
+        auto* list = form_->Find<QTreeView>(label);
+        if (focus != nullptr && (focus == list || list->isAncestorOf(focus))) {
+            focused = list;
+        }
+    }
+    if (focused == nullptr) {
+        return;  // the colours stay as they are
+    }
+    const std::int32_t active = services_.globals.GLO_PREFER.ACTIVELISTCOLOR;
+    for (const std::string_view label : kColouredLists) {
+        auto* list = form_->Find<QTreeView>(label);
+        const std::int32_t wanted = list == focused ? active : platform::window::kNoColour;
+        if (list->property("listColour").toInt() == wanted &&
+            list->property("listColour").isValid()) {
+            continue;
+        }
+        QPalette palette = list->palette();
+        palette.setColor(QPalette::Base, wanted == platform::window::kNoColour
+                                             ? QApplication::palette().color(QPalette::Base)
+                                             : platform::window::ColourFromNumber(wanted));
+        list->setPalette(palette);
+        list->setProperty("listColour", wanted);
+    }
+}
+
+SplitLayout MainWindow::PresentSplit() const {
+    const auto box = [this](std::string_view label) {
+        const QRect r = form_->PlacedRect(label);
+        return Box{r.x(), r.y(), r.width(), r.height()};
+    };
+    return {box("?REGIONSPLIT"), box("?LIST_OBJECTS"), box("?LIST_TABLE_COLUMNS"),
+            box("?LOC:INFOSTR")};
+}
+
+void MainWindow::ApplySplit(const SplitLayout& layout) {
+    const auto place = [this](std::string_view label, const Box& b) {
+        form_->Place(label, QRect(b.x, b.y, b.w, b.h));
+    };
+    place("?REGIONSPLIT", layout.splitBar);
+    place("?LIST_OBJECTS", layout.objects);
+    place("?LIST_TABLE_COLUMNS", layout.details);
+    place("?LOC:INFOSTR", layout.status);
+    AlignDetailPanes();
+    form_->TakePresentAsReference();
+}
+
+void MainWindow::AlignDetailPanes() {
+    const QRect columns = form_->PlacedRect("?LIST_TABLE_COLUMNS");
+    for (const std::string_view label : kDetailControls) {
+        form_->Place(label, columns);
+    }
+}
+
+void MainWindow::ApplySizeRules() {
+    const SizeDecision decision =
+        browser::ApplySizeRules(PresentSplit(), ClientHeight(), detailTop_, detailsShown_);
+    if (decision.relaid) {
+        detailsShown_ = true;
+        ApplySplit(*decision.relaid);
+    }
+    detailsShown_ = decision.detailsShown;
+    form_->Find("?REGIONSPLIT")->setVisible(detailsShown_);
+    form_->Find("?LOC:INFOSTR")->setVisible(detailsShown_);
+    for (const char* page : {"?TABTF", "?TABTC", "?TABTI", "?TABTR", "?TABSP"}) {
+        if (form_->Find(page)->property("shown").toBool()) {
+            ShowPage(page);
+        }
+    }
+    const bool tables = OBJECTTYPE_ == kTablesAndViews;
+    form_->Find("?PANELBTMTOOOLBAR:2")->setVisible(decision.detailKindsShown);
+    for (const char* radio : {"?LOC:TABLEOBJECTS:RADIO1", "?LOC:TABLEOBJECTS:RADIO2",
+                              "?LOC:TABLEOBJECTS:RADIO3", "?LOC:TABLEOBJECTS:RADIO4"}) {
+        // The detail kinds stay hidden while procedures are listed.
+        form_->Find(radio)->setVisible(decision.detailKindsShown && tables);
+    }
+    for (const char* label :
+         {"?IMAGETBR", "?PANEL1:2", "?PANEL1:3", "?PANEL1:4", "?BUTTONEXIT",
+          "?LOC:OBJECTTYPE:RADIO1", "?LOC:OBJECTTYPE:RADIO3", "?BUTTONRECONNECT",
+          "?BUTTONPREFERENCES", "?BUTTONHELP", "?PANELBTMTOOOLBAR"}) {
+        form_->Find(label)->setVisible(decision.toolbarShown);
+    }
+}
+
+void MainWindow::SetClientHeight(int units) {
+    const int pixels = form_->Units().ToPixelsY(std::max(0, units));
+    resize(width(), caption_->height() + pixels);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    caption_->setGeometry(0, 0, width(), caption_->height());
+    client_->setGeometry(0, caption_->height(), width(), height() - caption_->height());
+    if (auto* grip = findChild<QSizeGrip*>()) {
+        const QSize size = grip->sizeHint();
+        grip->setGeometry(width() - size.width(), height() - size.height(), size.width(),
+                          size.height());
+        grip->raise();
+        grip->setVisible(client_->height() > size.height());
+    }
+    if (opened_) {
+        ApplySizeRules();
+        platform::window::QtPlacedWindow placed(*this);
+        settings::ClampWindowPosition(placed, services_.globals.negativePositionsAllowed);
+    }
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (opened_) {
+        platform::window::QtPlacedWindow placed(*this);
+        settings::ClampWindowPosition(placed, services_.globals.negativePositionsAllowed);
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == form_->Find("?REGIONSPLIT")) {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+                splitDrag_ = true;
+                return true;
+            case QEvent::MouseButtonRelease:
+                splitDrag_ = false;
+                return true;
+            case QEvent::MouseMove:
+                if (splitDrag_) {
+                    const auto* mouse = static_cast<QMouseEvent*>(event);
+                    const QPoint inClient =
+                        client_->mapFromGlobal(mouse->globalPosition().toPoint());
+                    const int mouseY = form_->Units().FromPixelsY(inClient.y());
+                    if (const auto moved = MoveSplit(PresentSplit(), mouseY)) {
+                        ApplySplit(*moved);
+                        detailTop_ = moved->details.y;
+                    }
+                }
+                return true;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool MainWindow::IsActive() {
+    auto& desktop = services_.desktop.Services();
+    const auto ours = static_cast<WindowId>(internalWinId());
+    return desktop.BelongsTo(desktop.ForegroundWindow(), ours);
+}
+
+void MainWindow::MakeActive() {
+    if (QApplication::activeModalWidget() != nullptr) {
+        return;  // disabled by one of its dialogs
+    }
+    if (isMinimized()) {
+        showNormal();
+    }
+    raise();
+    activateWindow();
+    services_.desktop.Services().SetForegroundWindow(static_cast<WindowId>(winId()));
+}
+
+void MainWindow::MakeInactive() {
+    if (QApplication::activeModalWidget() != nullptr || !IsActive()) {
+        return;
+    }
+    auto& desktop = services_.desktop.Services();
+    const WindowId below = desktop.NextWindowBelow(static_cast<WindowId>(winId()));
+    if (below != 0) {
+        desktop.RaiseWindow(below);
+    }
+}
+
+void MainWindow::ToggleFront() {
+    if (IsActive()) {
+        MakeInactive();
+        services_.desktop.Services().SetForegroundWindow(services_.globals.GLO_PREVIOUSWINDOW);
+    } else {
+        MakeActive();
+    }
+}
+
+void MainWindow::ToggleRoll() {
+    const Roll roll = ToggleRollHeight(ClientHeight(), savedHeight_, kDesignedSize.height());
+    savedHeight_ = roll.savedHeight;
+    SetClientHeight(roll.height);
+    if (roll.rolledUp) {
+        MakeInactive();
+        services_.desktop.Services().SetForegroundWindow(services_.globals.GLO_PREVIOUSWINDOW);
+    } else {
+        MakeActive();
+    }
+}
+
+void MainWindow::CaptionDoubleClick() {
+    const Roll roll = ToggleRollHeight(ClientHeight(), savedHeight_, kDesignedSize.height());
+    savedHeight_ = roll.savedHeight;
+    SetClientHeight(roll.height);
+}
+
+void MainWindow::SaveMainWindowSettings() {
+    auto& settings = services_.settings;
+    settings.WriteValue(
+        settings::kValueLtcCurrent, keyPath_,
+        platform::window::ListFormatText(form_->Find<QTreeView>("?LIST_TABLE_COLUMNS")));
+    settings.WriteValue(settings::kValueSplitYPos, keyPath_,
+                        std::to_string(form_->PlacedRect("?REGIONSPLIT").y()));
+    settings.WriteValue(settings::kValueSavedHeight, keyPath_, std::to_string(savedHeight_));
+    const QRect rect = geometry();
+    settings::MainRecord main{static_cast<std::uint32_t>(std::max(0, rect.x())),
+                              static_cast<std::uint32_t>(std::max(0, rect.y())),
+                              static_cast<std::uint32_t>(rect.width()),
+                              static_cast<std::uint32_t>(rect.height())};
+    settings.WriteGroup(main, keyPath_);
+}
+
+void MainWindow::RestoreMainWindowSettings() {
+    auto& settings = services_.settings;
+    settings::MainRecord main;
+    settings.ReadGroup(main, keyPath_);
+    if (main.XPOS != 0 || main.YPOS != 0 || main.WIDTH != 0 || main.HEIGHT != 0) {
+        setGeometry(static_cast<int>(main.XPOS), static_cast<int>(main.YPOS),
+                    static_cast<int>(main.WIDTH), static_cast<int>(main.HEIGHT));
+    }
+    const int split = std::atoi(settings.ReadValue(settings::kValueSplitYPos, keyPath_).c_str());
+    if (split != 0) {
+        ApplySplit(RestoreSplit(PresentSplit(), split, ClientHeight()));
+    }
+    ApplySizeRules();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (opened_ && !released_) {
+        SaveMainWindowSettings();
+        Release();
+    }
+    event->accept();
+}
+
+void MainWindow::EndSessionNow() {
+    db::CloseDatabase(context_);
+    SaveMainWindowSettings();
+    std::_Exit(0);
+}
+
+void MainWindow::Release() {
+    if (released_) {
+        return;
+    }
+    released_ = true;
+    if (tick_ != nullptr) {
+        tick_.reset();
+    }
+    if (rollKey_ != nullptr) {
+        rollKey_->Unregister();
+        rollKey_->Kill();
+    }
+    if (hotKey_ != nullptr) {
+        hotKey_->Unregister();
+        hotKey_->Kill();
+    }
+    db::CloseDatabase(context_);
+    if (hook_ != nullptr) {
+        hook_->Detach();
+    }
+    objectsLocator_.Kill();
+    columnsLocator_.Kill();
+    if (aliasesOpened_) {
+        services_.dataFiles.TablesAliases.Close();
+        aliasesOpened_ = false;
+    }
+}
+
+int RunMainWindow(MainWindowServices& services) {
+    auto& globals = services.globals;
+    globals.GLO_PREFER = settings::LoadPreferences(services.settings, globals.GLO_REGISTRYKEY);
+    db::LogonWindowLogic logon(services.settings, globals.GLO_REGISTRYKEY,
+                               globals.GLO_CONNECTIONSTRING, services.dataFiles.DBConnections,
+                               services.messages, services.client);
+    if (dialogs::LogonWindow(logon, services.dataFiles.DBConnections, services.dialogs,
+                             globals.GLO_PREFER.FONTNAME) == 0) {
+        return 0;
+    }
+    MainWindow window(services);
+    window.Open();
+    return QApplication::exec();
+}
+
+}  // namespace quillon::browser

@@ -1,0 +1,157 @@
+#pragma once
+
+// The main window: the narrow tool window beside the user's SQL editor. It binds the controls
+// of its table to the logic of the object list, the table details, the geometry and the text
+// insertion, and owns the hooks, hot keys, locators and the tick.
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "browser/main_layout.h"
+#include "browser/object_list.h"
+#include "browser/table_details.h"
+#include "db/connection_context.h"
+#include "desktop/global_hot_key.h"
+#include "desktop/list_locator.h"
+#include "desktop/window_hook.h"
+#include "desktop/window_timers.h"
+#include "dialogs/dialog_frame.h"
+#include "platform/core/database_client.h"
+#include "platform/core/message_box.h"
+#include "platform/desktop/desktop_session.h"
+#include "platform/window/choosers.h"
+#include "platform/window/form.h"
+#include "platform/window/help.h"
+#include "settings/data_files.h"
+#include "settings/globals.h"
+#include "settings/registry_settings.h"
+
+class QTreeView;
+
+namespace quillon::platform::window {
+class CaptionBar;
+}
+
+namespace quillon::browser {
+
+inline constexpr std::string_view kMainCaption = "Quillon 1.7";
+
+// What the main window needs of the program.
+struct MainWindowServices {
+    settings::RegistrySettings& settings;
+    settings::Globals& globals;
+    settings::DataFiles& dataFiles;
+    platform::desktop::DesktopSession& desktop;
+    DatabaseClient& client;
+    MessageBox& messages;  // the "Connect" message
+    platform::window::Help& help;
+    platform::window::Choosers& choosers;
+    dialogs::DialogServices& dialogs;
+};
+
+// The program's run from the connect window to the main window's closing: 0 when the connect
+// window was left without a connection, otherwise the event loop's result.
+int RunMainWindow(MainWindowServices& services);
+
+class MainWindow final : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindow(MainWindowServices& services);
+    ~MainWindow() override;
+
+    // The opening steps after a proved logon: the connection, the list, the window on screen.
+    void Open();
+
+    // The window's height in dialog units: its client area below the caption.
+    int ClientHeight() const;
+
+    // The hot keys' and the caption's actions.
+    void ToggleFront();
+    void ToggleRoll();
+    void CaptionDoubleClick();
+    // Windows ending the user's session: the connection closed, the settings saved, ended at once.
+    void EndSessionNow();
+
+    const std::string& StatusText() const { return infoStr_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Hook;
+    class Tick;
+    class HotKey;
+
+    void React(QWidget* control, platform::window::ControlEvent event);
+    void AlertKey(QWidget* control, int keyCode);
+
+    void LoadObjects();
+    void SelectFirstObject();
+    void NewObjectSelection();
+    void DetailSwitch();
+    void KindSwitch();
+    void AliasAction();
+    void Insert(QWidget* list, bool withComma);
+    void TreeKey(QWidget* list, int keyCode);
+    void ShowPage(std::string_view page);
+
+    void Reconnect();
+    void Preferences();
+    void RegisterHotKeys(bool writeDefaults);
+    void UpdateStatus();
+    void ApplyFontName();
+    void PutOnTop();
+    void ColourActiveList();
+    void TimerFired(int number);
+
+    SplitLayout PresentSplit() const;
+    void ApplySplit(const SplitLayout& layout);
+    void AlignDetailPanes();
+    void ApplySizeRules();
+    void SetClientHeight(int units);
+    bool IsActive();
+    void MakeActive();
+    void MakeInactive();
+
+    void SaveMainWindowSettings();
+    void RestoreMainWindowSettings();
+    void Release();
+
+    MainWindowServices& services_;
+    std::string keyPath_;
+    platform::window::CaptionBar* caption_ = nullptr;
+    QWidget* client_ = nullptr;
+    platform::window::Form* form_ = nullptr;
+    std::unique_ptr<db::ConnectionContext> context_;
+
+    // Window variables.
+    std::uint8_t OBJECTTYPE_ = kTablesAndViews;
+    std::uint8_t TABLEOBJECTS_ = kFieldsDetail;
+    std::string infoStr_;
+    std::string spDefinition_;
+    int savedHeight_ = 0;
+    int detailTop_ = 82;
+    bool splitDrag_ = false;
+    bool detailsShown_ = true;
+    std::string hotKeyFailures_;
+
+    Queue<ObjectRow> objects_;
+    DetailQueues details_;
+
+    std::unique_ptr<Hook> hook_;
+    std::unique_ptr<Tick> tick_;
+    std::unique_ptr<HotKey> hotKey_;
+    std::unique_ptr<HotKey> rollKey_;
+    desktop::ListLocator objectsLocator_;
+    desktop::ListLocator columnsLocator_;
+    bool opened_ = false;
+    bool released_ = false;
+    bool aliasesOpened_ = false;
+};
+
+}  // namespace quillon::browser

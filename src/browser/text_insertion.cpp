@@ -1,0 +1,45 @@
+#include "browser/text_insertion.h"
+
+#include "platform/core/text.h"
+
+namespace quillon::browser {
+
+void TrackTargetWindow(WindowId foreground, const std::function<bool(WindowId)>& isOwnWindow,
+                       WindowId& target) {
+    if (foreground != 0 && !isOwnWindow(foreground)) {
+        target = foreground;
+    }
+}
+
+std::string ObjectText(std::string_view rowText, bool withComma) {
+    std::string text(TrimTrailingBlanks(rowText));
+    if (withComma) {
+        text += ',';
+    }
+    return text;
+}
+
+std::string FieldText(std::string_view alias, std::string_view fieldName, bool withComma) {
+    std::string text;
+    const std::string_view prefix = TrimTrailingBlanks(alias);
+    if (!prefix.empty()) {
+        text += prefix;
+        text += '.';
+    }
+    text += TrimTrailingBlanks(fieldName);
+    if (withComma) {
+        text += ',';
+    }
+    return text;
+}
+
+void PasteIntoTarget(std::string_view text, WindowId target,
+                     platform::desktop::ClipboardPaster& paster,
+                     platform::desktop::DesktopServices& desktop) {
+    // A clipboard that cannot be set does not stop the keys: the target pastes what it held.
+    paster.SetClipboardText(TrimTrailingBlanks(text));
+    desktop.SetForegroundWindow(target);
+    paster.SendPasteKeys();
+}
+
+}  // namespace quillon::browser
