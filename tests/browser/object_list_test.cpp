@@ -8,6 +8,7 @@
 #include "browser/fake_catalog.h"
 #include "browser/object_list.h"
 #include "browser/object_selection.h"
+#include "browser/record_printers.h"
 #include "dialogs/alias_window.h"
 #include "settings/globals.h"
 #include "support/recording_message_box.h"

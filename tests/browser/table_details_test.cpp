@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "browser/fake_catalog.h"
+#include "browser/record_printers.h"
 #include "browser/table_details.h"
 #include "browser/tree_keys.h"
 
