@@ -139,13 +139,15 @@ TEST_F(ObjectListTest, AliasesBelongToOneTableByIdSchemaAndName) {
         {"Orders", "dbo", "CustomerContactPreferencesPhone", "TABLE", 32},
         {"Orders", "dbo", "Invoices", "TABLE", 40},
         {"Orders", "dbo", "Payments", "TABLE", 50},
+        {"Orders", "dbo", "Shipments", "TABLE", 60},
     };
     StoreAlias(catalog_.tables[0], "c");
     StoreAlias(catalog_.tables[1], "sc");
     StoreAlias(catalog_.tables[2], "cpe");
     StoreAlias(catalog_.tables[3], "cpp");
     StoreAlias(catalog_.tables[4], "");  // cleared in the alias window: a record without alias
-    StoreAlias({"Orders", "dbo", "Payments", "TABLE", 49}, "p");  // a former table of that name
+    StoreAlias({"Orders", "dbo", "Payments", "TABLE", 49}, "p");    // a former table of that name
+    StoreAlias({"Archive", "dbo", "Shipments", "TABLE", 60}, "s");  // the same in another database
     Load(kTablesAndViews);
 
     const std::vector<Listed> expected = {
@@ -155,6 +157,7 @@ TEST_F(ObjectListTest, AliasesBelongToOneTableByIdSchemaAndName) {
         {"Customers AS sc", kTableIcon, 20, "sales", "sc"},
         {"Invoices", kTableIcon, 40, "dbo", ""},
         {"Payments", kTableIcon, 50, "dbo", ""},
+        {"Shipments", kTableIcon, 60, "dbo", ""},
     };
     EXPECT_EQ(Rows(), expected);
 }
