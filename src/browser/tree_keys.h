@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "db/engine_yield.h"
 #include "platform/core/queue.h"

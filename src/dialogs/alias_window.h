@@ -53,8 +53,8 @@ private:
 // The first 20 characters of a table name, as the aliases file keeps it.
 std::string AliasTableName(std::string_view tableName);
 
-// Loads the table's alias record into the file's buffer by KeyFind; false when it has none (or
-// the file is not open), and the buffer then keeps what it held.
+// Loads the table's alias record into the file's buffer by KeyFind; false when the table has
+// none or the file is not open.
 bool FetchAlias(settings::TablesAliasesFile& aliases, const AliasedTable& table);
 
 }  // namespace quillon::dialogs

@@ -48,16 +48,8 @@ constexpr const char* kQuotedPassword = "p;w}d{x";
 class CatalogDatabaseTest : public ::testing::TestWithParam<Peer> {
 protected:
     static CatalogServerProcess* Emulator(std::string& error) {
-        static std::string startError;
-        static std::optional<CatalogServerProcess> server = [] {
-            return CatalogServerProcess::Start(
-                {"--database", "Orders", "--script", CatalogServerProcess::SamplePath("orders.sql"),
-                 "--login", "demo:demo", "--login",
-                 std::string(kQuotedUser) + ":" + kQuotedPassword},
-                startError);
-        }();
-        error = startError;
-        return server ? &*server : nullptr;
+        return CatalogServerProcess::SharedOrders(
+            {"--login", std::string(kQuotedUser) + ":" + kQuotedPassword}, error);
     }
 
     void SetUp() override {

@@ -92,6 +92,20 @@ std::filesystem::path CatalogServerProcess::SamplePath(const std::string& name) 
 
 CatalogServerProcess::CatalogServerProcess() : directory_(std::make_unique<TempDir>()) {}
 
+CatalogServerProcess* CatalogServerProcess::SharedOrders(
+    const std::vector<std::string>& moreArguments, std::string& error) {
+    static std::string startError;
+    static std::optional<CatalogServerProcess> server = [&] {
+        std::vector<std::string> arguments = {"--database", "Orders",
+                                              "--script",   SamplePath("orders.sql").string(),
+                                              "--login",    "demo:demo"};
+        arguments.insert(arguments.end(), moreArguments.begin(), moreArguments.end());
+        return Start(arguments, startError);
+    }();
+    error = startError;
+    return server ? &*server : nullptr;
+}
+
 std::optional<CatalogServerProcess> CatalogServerProcess::Start(
     const std::vector<std::string>& arguments, std::string& error, RequestLog log) {
     CatalogServerProcess server;

@@ -38,6 +38,12 @@ public:
                                                      std::string& error,
                                                      RequestLog log = RequestLog::On);
 
+    // The one server of this test process that serves samples/orders.sql as the database Orders
+    // with the login demo/demo and the further arguments of the first call; started on first use,
+    // stopped when the process ends. Null, with `error` set, when it did not come up.
+    static CatalogServerProcess* SharedOrders(const std::vector<std::string>& moreArguments,
+                                              std::string& error);
+
     CatalogServerProcess(CatalogServerProcess&& other) noexcept;
     CatalogServerProcess& operator=(CatalogServerProcess&& other) noexcept;
     CatalogServerProcess(const CatalogServerProcess&) = delete;

@@ -1,0 +1,145 @@
+// The object list and the table details through the real client stack (unixODBC, the FreeTDS
+// driver, TDS on loopback) against catalog-server serving samples/orders.sql.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "browser/object_list.h"
+#include "browser/object_selection.h"
+#include "browser/table_details.h"
+#include "db/connection_string.h"
+#include "platform/odbc/odbc_client.h"
+#include "settings/globals.h"
+#include "support/catalog_server_process.h"
+#include "support/recording_message_box.h"
+#include "support/temp_dir.h"
+
+namespace quillon::browser {
+namespace {
+
+using testing::CatalogServerProcess;
+
+class BrowserDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        CatalogServerProcess* emulator = CatalogServerProcess::SharedOrders({}, error);
+        ASSERT_NE(emulator, nullptr) << error;
+        auto connection = client_.NewConnection();
+        const std::string connectionString =
+            db::BuildConnectionString(emulator->ServerValue(), "Orders", "demo", "demo", false);
+        ASSERT_TRUE(connection->Open(connectionString)) << connectionString;
+        context_.CONN = std::move(connection);
+        ASSERT_TRUE(files_.TablesAliases.Open());
+        LoadObjectList(&context_, kTablesAndViews, files_.TablesAliases, "AS", objects_, yield_);
+    }
+
+    void TearDown() override {
+        files_.TablesAliases.Close();
+        if (context_.CONN) {
+            context_.CONN->Close();
+        }
+    }
+
+    // The listed object of that schema and name; the test stops when it is not listed.
+    const ObjectRow& Object(const std::string& schema, const std::string& name) {
+        const auto& rows = objects_.records();
+        const auto found = std::ranges::find_if(rows, [&](const ObjectRow& row) {
+            return row.OBJECT_SCHEMA == schema && row.OBJECT_NAME == name;
+        });
+        if (found == rows.end()) {
+            ADD_FAILURE() << schema << "." << name << " is not listed";
+            static const ObjectRow none;
+            return none;
+        }
+        return *found;
+    }
+
+    platform::odbc::OdbcClient client_;
+    db::ConnectionContext context_;
+    testing::TempDir dir_;
+    testing::RecordingMessageBox reporter_;
+    settings::DataFiles files_{dir_.path(), std::string(settings::kFileOwnerPassword), reporter_};
+    db::NoYield yield_;
+    Queue<ObjectRow> objects_;
+};
+
+std::vector<std::string> Texts(const Queue<RelationDetailRow>& queue) {
+    std::vector<std::string> texts;
+    for (const RelationDetailRow& row : queue.records()) {
+        texts.push_back(row.DESCRIPTION);
+    }
+    return texts;
+}
+
+// The rows from the first row with that text on, as many as `count`.
+std::vector<std::string> Block(const std::vector<std::string>& texts, const std::string& first,
+                               std::size_t count) {
+    const auto at = std::ranges::find(texts, first);
+    const auto available = static_cast<std::size_t>(texts.end() - at);
+    return {at, at + static_cast<std::ptrdiff_t>(std::min(count, available))};
+}
+
+TEST_F(BrowserDatabaseTest, RelationsOfOrdersAndCustomers) {
+    Queue<RelationDetailRow> relations;
+    LoadRelations(&context_, Object("dbo", "Orders").OBJECT_ID, relations, yield_);
+    EXPECT_EQ(Block(Texts(relations), "Customers", 3),
+              (std::vector<std::string>{"Customers",
+                                        "Customers.PK_Customers <<-> Orders.FK_Orders_Customers",
+                                        "CustomerID - CustomerID"}));
+
+    LoadRelations(&context_, Object("dbo", "Customers").OBJECT_ID, relations, yield_);
+    EXPECT_EQ(Block(Texts(relations), "Orders", 3),
+              (std::vector<std::string>{"Orders",
+                                        "Customers.PK_Customers <->> Orders.FK_Orders_Customers",
+                                        "CustomerID - CustomerID"}));
+}
+
+struct FieldsCase {
+    std::string schema;
+    std::string name;
+    std::vector<std::string> fields;  // name and type text
+};
+
+TEST_F(BrowserDatabaseTest, QuotedDottedAndSameNamedTablesShowTheirOwnFields) {
+    const FieldsCase cases[] = {
+        {"dbo", "O'Neil", {"O'NeilID int", "Remark nvarchar(100)"}},
+        {"dbo",
+         "Order.Archive",
+         {"ArchiveID int", "OrderID int", "ArchivedAt datetime", "Payload xml"}},
+        {"sales",
+         "Customers",
+         {"ProspectID int", "CompanyName nvarchar(80)", "AccountManagerID int",
+          "ConvertedCustomerID int", "Score tinyint"}},
+    };
+    for (const auto& c : cases) {
+        const int position =
+            objects_.Find(&ObjectRow::OBJECT_ID, Object(c.schema, c.name).OBJECT_ID);
+        DetailQueues details;
+        std::string definition;
+        NewSelection(&context_, kTablesAndViews, objects_, position, details, definition, yield_);
+        std::vector<std::string> fields;
+        for (const ColumnDetailRow& field : details.TABLE_COLUMNS.records()) {
+            fields.push_back(field.NAME + " " + field.TYPE);
+        }
+        EXPECT_EQ(fields, c.fields) << c.schema << "." << c.name;
+    }
+}
+
+TEST_F(BrowserDatabaseTest, IndexKeysSortedDescendingAreMarked) {
+    Queue<IndexDetailRow> indexes;
+    LoadIndexes(&context_, "Orders", "dbo", indexes, yield_);
+    std::vector<std::string> texts;
+    for (const IndexDetailRow& row : indexes.records()) {
+        texts.push_back(row.DESCRIPTION);
+    }
+    EXPECT_EQ(Block(texts, "IX_Orders_Customer_Date", 3),
+              (std::vector<std::string>{"IX_Orders_Customer_Date", "CustomerID",
+                                        "OrderDate (DESCENDING)"}));
+}
+
+}  // namespace
+}  // namespace quillon::browser
