@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
 #include <QMouseEvent>
@@ -288,6 +289,8 @@ void MainWindow::Open() {
     UpdateStatus();
     aliasesOpened_ = services_.dataFiles.TablesAliases.Open();
     form_->Display();
+    // On top from the start: changing the flag of a shown window would make it a new window.
+    setWindowFlag(Qt::WindowStaysOnTopHint, services_.globals.GLO_PREFER.ONTOP == 1);
     show();
     opened_ = true;
 
@@ -595,14 +598,16 @@ void MainWindow::TimerFired(int number) {
         return;
     }
     const WindowId foreground = services_.desktop.Services().ForegroundWindow();
+    // Every native window of the program counts as its own: the main window, its dialogs and
+    // whatever they own.
     const auto isOwn = [this](WindowId window) {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->isVisible() && top->internalWinId() != 0 &&
-                services_.desktop.Services().BelongsTo(window, top->internalWinId())) {
+        for (QWindow* own : QGuiApplication::allWindows()) {
+            if (own->handle() != nullptr && services_.desktop.Services().BelongsTo(
+                                                window, static_cast<WindowId>(own->winId()))) {
                 return true;
             }
         }
-        return window == static_cast<WindowId>(internalWinId());
+        return false;
     };
     TrackTargetWindow(foreground, isOwn, services_.globals.GLO_PREVIOUSWINDOW);
     ColourActiveList();
@@ -754,10 +759,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+WindowId MainWindow::NativeWindow() const {
+    return windowHandle() != nullptr ? static_cast<WindowId>(windowHandle()->winId()) : 0;
+}
+
 bool MainWindow::IsActive() {
     auto& desktop = services_.desktop.Services();
-    const auto ours = static_cast<WindowId>(internalWinId());
-    return desktop.BelongsTo(desktop.ForegroundWindow(), ours);
+    return desktop.BelongsTo(desktop.ForegroundWindow(), NativeWindow());
 }
 
 void MainWindow::MakeActive() {
@@ -769,7 +777,7 @@ void MainWindow::MakeActive() {
     }
     raise();
     activateWindow();
-    services_.desktop.Services().SetForegroundWindow(static_cast<WindowId>(winId()));
+    services_.desktop.Services().SetForegroundWindow(NativeWindow());
 }
 
 void MainWindow::MakeInactive() {
@@ -777,7 +785,7 @@ void MainWindow::MakeInactive() {
         return;
     }
     auto& desktop = services_.desktop.Services();
-    const WindowId below = desktop.NextWindowBelow(static_cast<WindowId>(winId()));
+    const WindowId below = desktop.NextWindowBelow(NativeWindow());
     if (below != 0) {
         desktop.RaiseWindow(below);
     }

@@ -114,6 +114,8 @@ private:
     void AlignDetailPanes();
     void ApplySizeRules();
     void SetClientHeight(int units);
+    // The window's own native window, as the desktop knows it.
+    WindowId NativeWindow() const;
     bool IsActive();
     void MakeActive();
     void MakeInactive();

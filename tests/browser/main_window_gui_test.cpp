@@ -20,6 +20,7 @@
 #include "platform/odbc/odbc_client.h"
 #include "platform/store/settings_file_store.h"
 #include "platform/window/control_events.h"
+#include "platform/window/dialog_units.h"
 #include "platform/x11/xcb_connection.h"
 #include "settings/data_files.h"
 #include "settings/globals.h"
@@ -92,7 +93,8 @@ protected:
     }
     void Activate() {
         window_->activateWindow();
-        session_->Services().SetForegroundWindow(static_cast<WindowId>(window_->winId()));
+        session_->Services().SetForegroundWindow(
+            static_cast<WindowId>(window_->windowHandle()->winId()));
         ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == window_.get(); }));
     }
     template <class Widget = QWidget>
@@ -110,7 +112,10 @@ protected:
         ASSERT_NE(found, rows.end()) << text;
         const QModelIndex index = list->model()->index(static_cast<int>(found - rows.begin()), 0);
         list->scrollTo(index);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+        // The column is far wider than the list: click near the row's left end.
+        const QRect row = list->visualRect(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          QPoint(row.x() + 20, row.center().y()));
         QApplication::processEvents();
         QApplication::processEvents();
     }
@@ -265,11 +270,11 @@ TEST_F(MainWindowTest, TypingSelectsAndLoadsAndTabThenEnterTypesTheField) {
     ASSERT_TRUE(WaitUntil([&] {
         const int position = ControlEvents::SelectedPosition(objects);
         return position > 0 && objects->model()->index(position - 1, 0).data().toString() ==
-                                   QStringLiteral("Customers");
+                                   QStringLiteral("Currencies");
     }));
     ASSERT_TRUE(WaitUntil([&] {
         const std::vector<std::string> columns = Rows(List("?LIST_TABLE_COLUMNS"));
-        return !columns.empty() && columns.front() == "CustomerID";
+        return !columns.empty() && columns.front() == "CurrencyCode";
     }));
     // Tab into the fields list: a filled list always has a row, so Enter types at once.
     Press(objects, Qt::Key_Tab);
@@ -277,7 +282,7 @@ TEST_F(MainWindowTest, TypingSelectsAndLoadsAndTabThenEnterTypesTheField) {
     ASSERT_TRUE(WaitUntil([&] { return columns->hasFocus(); }));
     const QString before = editor_->Text();
     Press(columns, Qt::Key_Return);
-    EXPECT_EQ(EditorTextAfterPaste(before), QStringLiteral("SELECT CustomerID FROM t"));
+    EXPECT_EQ(EditorTextAfterPaste(before), QStringLiteral("SELECT CurrencyCode FROM t"));
 }
 
 TEST_F(MainWindowTest, EscDoesNotCloseAndClosingSavesTheLayoutForTheNextStart) {
@@ -307,31 +312,43 @@ TEST_F(MainWindowTest, TheRollHotKeyLeavesTheCaptionAndGivesTheKeyboardToTheEdit
     EXPECT_TRUE(WaitUntil([&] { return desktop.ForegroundWindow() == editor_->Window(); }));
     ASSERT_TRUE(testing::RunTool("xdotool", {"key", "super+z"}));
     EXPECT_TRUE(WaitUntil([&] { return window_->ClientHeight() == 187; }));
-    EXPECT_TRUE(WaitUntil(
-        [&] { return desktop.ForegroundWindow() == static_cast<WindowId>(window_->winId()); }));
+    EXPECT_TRUE(WaitUntil([&] {
+        return desktop.ForegroundWindow() ==
+               static_cast<WindowId>(window_->windowHandle()->winId());
+    }));
 
     // The front hot key sends the window back to the editor, and brings it forward again.
     ASSERT_TRUE(testing::RunTool("xdotool", {"key", "super+space"}));
     EXPECT_TRUE(WaitUntil([&] { return desktop.ForegroundWindow() == editor_->Window(); }));
     ASSERT_TRUE(testing::RunTool("xdotool", {"key", "super+space"}));
-    EXPECT_TRUE(WaitUntil(
-        [&] { return desktop.ForegroundWindow() == static_cast<WindowId>(window_->winId()); }));
+    EXPECT_TRUE(WaitUntil([&] {
+        return desktop.ForegroundWindow() ==
+               static_cast<WindowId>(window_->windowHandle()->winId());
+    }));
 }
 
-TEST_F(MainWindowTest, TheSplitBarStopsAtFifty) {
+TEST_F(MainWindowTest, TheSplitBarStopsAtFiftyAndComesBackAtOnce) {
     Open();
     QWidget* split = Control("?REGIONSPLIT");
-    QTest::mousePress(split, Qt::LeftButton, {}, split->rect().center());
-    // Far down: the fields list stops at 50 units.
-    for (int y = 10; y <= 400; y += 10) {
-        QTest::mouseMove(split, QPoint(split->width() / 2, y));
-    }
-    QTest::mouseRelease(split, Qt::LeftButton);
-    const auto units = [&](QWidget* control) {
-        return control->height() * 8 / QFontMetrics(control->font()).height();
+    const platform::window::DialogUnits units(window_->font());
+    const auto height = [&](const char* list) { return units.FromPixelsY(List(list)->height()); };
+    // Dragged slowly far down: the fields list stops at 50 units.
+    // The mouse moves in the window; the bar follows it.
+    const auto moveTo = [&](int windowY) {
+        QTest::mouseMove(split, split->mapFrom(window_.get(), QPoint(20, windowY)));
     };
-    EXPECT_GE(units(List("?LIST_TABLE_COLUMNS")), 40);
-    EXPECT_LE(units(List("?LIST_TABLE_COLUMNS")), 56);
+    const int start = split->mapTo(window_.get(), split->rect().center()).y();
+    QTest::mousePress(split, Qt::LeftButton, {}, split->rect().center());
+    for (int y = start; y <= window_->height(); y += 2) {
+        moveTo(y);
+    }
+    EXPECT_GE(height("?LIST_TABLE_COLUMNS"), 48);
+    EXPECT_LE(height("?LIST_TABLE_COLUMNS"), 50);
+    // Back up: the object list gives way at once, down to its own limit.
+    const int objects = height("?LIST_OBJECTS");
+    moveTo(start - 20);
+    EXPECT_LT(height("?LIST_OBJECTS"), objects);
+    QTest::mouseRelease(split, Qt::LeftButton);
 }
 
 }  // namespace
