@@ -599,8 +599,17 @@ void MainWindow::TimerFired(int number) {
     }
     const WindowId foreground = services_.desktop.Services().ForegroundWindow();
     // Every native window of the program counts as its own: the main window, its dialogs and
-    // whatever they own.
+    // whatever they own, also a dialog that has just closed while the window manager still names
+    // it as the foreground window.
+    for (QWindow* own : QGuiApplication::allWindows()) {
+        if (own->handle() != nullptr) {
+            ownWindows_.insert(static_cast<WindowId>(own->winId()));
+        }
+    }
     const auto isOwn = [this](WindowId window) {
+        if (ownWindows_.contains(window)) {
+            return true;
+        }
         for (QWindow* own : QGuiApplication::allWindows()) {
             if (own->handle() != nullptr && services_.desktop.Services().BelongsTo(
                                                 window, static_cast<WindowId>(own->winId()))) {

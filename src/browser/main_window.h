@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "browser/main_layout.h"
@@ -141,6 +142,7 @@ private:
     bool splitDrag_ = false;
     bool detailsShown_ = true;
     std::string hotKeyFailures_;
+    std::set<WindowId> ownWindows_;  // every native window the program has shown
 
     Queue<ObjectRow> objects_;
     DetailQueues details_;

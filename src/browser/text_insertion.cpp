@@ -1,5 +1,8 @@
 #include "browser/text_insertion.h"
 
+#include <chrono>
+#include <thread>
+
 #include "platform/core/text.h"
 
 namespace quillon::browser {
@@ -39,6 +42,13 @@ void PasteIntoTarget(std::string_view text, WindowId target,
     // A clipboard that cannot be set does not stop the keys: the target pastes what it held.
     paster.SetClipboardText(TrimTrailingBlanks(text));
     desktop.SetForegroundWindow(target);
+    // The window manager hands the keyboard over in its own time; keys made before would reach
+    // the window that still has it. A target that never takes it gets the keys all the same.
+    const auto deadline = std::chrono::steady_clock::now() + kKeyboardHandOver;
+    while (target != 0 && !desktop.BelongsTo(desktop.FocusWindow(), target) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     paster.SendPasteKeys();
 }
 

@@ -3,6 +3,7 @@
 // Typing a chosen name into the application the user works in: which window receives it, the
 // text each key produces, and the insertion through the clipboard and the paste keys.
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,8 +25,12 @@ std::string ObjectText(std::string_view rowText, bool withComma);
 // The text of a field: "alias.name" when the table has an alias, else the name; "," on Ctrl.
 std::string FieldText(std::string_view alias, std::string_view fieldName, bool withComma);
 
-// Puts the text, without trailing blanks, on the clipboard, brings `target` forward and sends
-// the paste keys. It does not wait for the target to paste.
+// How long the paste keys wait for the target to have the keyboard.
+inline constexpr std::chrono::milliseconds kKeyboardHandOver{1000};
+
+// Puts the text, without trailing blanks, on the clipboard, brings `target` forward and, once it
+// has the keyboard (or after kKeyboardHandOver), sends the paste keys. It does not wait for the
+// target to paste.
 void PasteIntoTarget(std::string_view text, WindowId target,
                      platform::desktop::ClipboardPaster& paster,
                      platform::desktop::DesktopServices& desktop);

@@ -91,11 +91,17 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
         Activate();
     }
+    // The main window in front with the keyboard, as the window manager, the X server and Qt see
+    // it, so that nothing of its activation is still under way when a name is typed.
     void Activate() {
-        window_->activateWindow();
-        session_->Services().SetForegroundWindow(
-            static_cast<WindowId>(window_->windowHandle()->winId()));
-        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == window_.get(); }));
+        auto& desktop = session_->Services();
+        const auto ours = static_cast<WindowId>(window_->windowHandle()->winId());
+        desktop.SetForegroundWindow(ours);
+        ASSERT_TRUE(WaitUntil([&] {
+            return QApplication::activeWindow() == window_.get() &&
+                   desktop.ForegroundWindow() == ours &&
+                   desktop.BelongsTo(desktop.FocusWindow(), ours);
+        }));
     }
     template <class Widget = QWidget>
     Widget* Control(const char* label) {
@@ -201,7 +207,10 @@ TEST_F(MainWindowTest, AnAliasedTableAndItsFieldsAreTypedIntoTheEditor) {
         Press(list, Qt::Key_Return, c.modifiers);
         expected.insert(caret, QString::fromUtf8(c.text));
         caret += static_cast<int>(std::string(c.text).size());
-        EXPECT_EQ(EditorTextAfterPaste(before), expected);
+        EXPECT_EQ(EditorTextAfterPaste(before), expected)
+            << "keys " << editor_->Keys().join(QLatin1Char(' ')).toStdString() << ", target "
+            << globals_.GLO_PREVIOUSWINDOW << ", editor " << editor_->Window() << ", foreground "
+            << session_->Services().ForegroundWindow();
     }
 }
 
