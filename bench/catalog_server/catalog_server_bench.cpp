@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "odbc_client.h"
+#include "odbc_test_client.h"
 #include "peer_support.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "browser/fake_catalog.h"
 #include "browser/object_list.h"
 #include "browser/object_selection.h"
 #include "browser/record_printers.h"
 #include "dialogs/alias_window.h"
 #include "settings/globals.h"
+#include "support/fake_catalog_database.h"
 #include "support/recording_message_box.h"
 #include "support/temp_dir.h"
 

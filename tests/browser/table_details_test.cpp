@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "browser/fake_catalog.h"
 #include "browser/record_printers.h"
 #include "browser/table_details.h"
 #include "browser/tree_keys.h"
+#include "support/fake_catalog_database.h"
 
 namespace quillon::browser {
 namespace {

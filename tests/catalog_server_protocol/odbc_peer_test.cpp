@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "odbc_client.h"
+#include "odbc_test_client.h"
 #include "peer_support.h"
 
 namespace catalog_server::testing {

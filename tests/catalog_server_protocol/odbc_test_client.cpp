@@ -1,4 +1,4 @@
-#include "odbc_client.h"
+#include "odbc_test_client.h"
 
 namespace catalog_server::testing {
 
