@@ -459,7 +459,8 @@ void MainWindow::Insert(QWidget* list, bool withComma) {
         text = FieldText(object->OBJ_ALIAS, column->NAME, withComma);
     }
     PasteIntoTarget(text, services_.globals.GLO_PREVIOUSWINDOW, services_.desktop.Paster(),
-                    services_.desktop.Services());
+                    services_.desktop.Services(),
+                    [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }
 
 void MainWindow::TreeKey(QWidget* control, int code) {
@@ -800,31 +801,36 @@ void MainWindow::MakeInactive() {
     }
 }
 
-void MainWindow::ToggleFront() {
-    if (IsActive()) {
+// Sends the window back and gives the keyboard to the window the user worked in; or brings it
+// forward.
+void MainWindow::SetActive(bool active) {
+    if (active) {
+        MakeActive();
+    } else {
         MakeInactive();
         services_.desktop.Services().SetForegroundWindow(services_.globals.GLO_PREVIOUSWINDOW);
-    } else {
-        MakeActive();
     }
+}
+
+bool MainWindow::Roll() {
+    const browser::Roll roll =
+        ToggleRollHeight(ClientHeight(), savedHeight_, kDesignedSize.height());
+    savedHeight_ = roll.savedHeight;
+    SetClientHeight(roll.height);
+    return roll.rolledUp;
+}
+
+void MainWindow::ToggleFront() {
+    SetActive(!IsActive());
 }
 
 void MainWindow::ToggleRoll() {
-    const Roll roll = ToggleRollHeight(ClientHeight(), savedHeight_, kDesignedSize.height());
-    savedHeight_ = roll.savedHeight;
-    SetClientHeight(roll.height);
-    if (roll.rolledUp) {
-        MakeInactive();
-        services_.desktop.Services().SetForegroundWindow(services_.globals.GLO_PREVIOUSWINDOW);
-    } else {
-        MakeActive();
-    }
+    SetActive(!Roll());
 }
 
+// Unlike the hot key, the double click leaves the foreground where it is.
 void MainWindow::CaptionDoubleClick() {
-    const Roll roll = ToggleRollHeight(ClientHeight(), savedHeight_, kDesignedSize.height());
-    savedHeight_ = roll.savedHeight;
-    SetClientHeight(roll.height);
+    Roll();
 }
 
 void MainWindow::SaveMainWindowSettings() {

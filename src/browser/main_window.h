@@ -120,6 +120,9 @@ private:
     bool IsActive();
     void MakeActive();
     void MakeInactive();
+    void SetActive(bool active);
+    // Rolls the window up, or down to its saved height; true when it was rolled up.
+    bool Roll();
 
     void SaveMainWindowSettings();
     void RestoreMainWindowSettings();

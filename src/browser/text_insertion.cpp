@@ -38,7 +38,8 @@ std::string FieldText(std::string_view alias, std::string_view fieldName, bool w
 
 void PasteIntoTarget(std::string_view text, WindowId target,
                      platform::desktop::ClipboardPaster& paster,
-                     platform::desktop::DesktopServices& desktop) {
+                     platform::desktop::DesktopServices& desktop,
+                     const std::function<void()>& whileWaiting) {
     // A clipboard that cannot be set does not stop the keys: the target pastes what it held.
     paster.SetClipboardText(TrimTrailingBlanks(text));
     desktop.SetForegroundWindow(target);
@@ -47,6 +48,9 @@ void PasteIntoTarget(std::string_view text, WindowId target,
     const auto deadline = std::chrono::steady_clock::now() + kKeyboardHandOver;
     while (target != 0 && !desktop.BelongsTo(desktop.FocusWindow(), target) &&
            std::chrono::steady_clock::now() < deadline) {
+        if (whileWaiting) {
+            whileWaiting();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     paster.SendPasteKeys();

@@ -26,13 +26,15 @@ std::string ObjectText(std::string_view rowText, bool withComma);
 std::string FieldText(std::string_view alias, std::string_view fieldName, bool withComma);
 
 // How long the paste keys wait for the target to have the keyboard.
-inline constexpr std::chrono::milliseconds kKeyboardHandOver{1000};
+inline constexpr std::chrono::milliseconds kKeyboardHandOver{2000};
 
 // Puts the text, without trailing blanks, on the clipboard, brings `target` forward and, once it
-// has the keyboard (or after kKeyboardHandOver), sends the paste keys. It does not wait for the
-// target to paste.
+// has the keyboard (or after kKeyboardHandOver), sends the paste keys; `whileWaiting` runs
+// between the looks at the keyboard (the window's timers and posted events). It does not wait
+// for the target to paste.
 void PasteIntoTarget(std::string_view text, WindowId target,
                      platform::desktop::ClipboardPaster& paster,
-                     platform::desktop::DesktopServices& desktop);
+                     platform::desktop::DesktopServices& desktop,
+                     const std::function<void()>& whileWaiting = {});
 
 }  // namespace quillon::browser
