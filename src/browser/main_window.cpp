@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScrollBar>
 #include <QSizeGrip>
 #include <QTreeView>
 #include <QWindow>
@@ -115,6 +116,13 @@ std::vector<Control> MainControls(std::uint8_t& objectType, std::uint8_t& tableO
 void SingleColumn(QTreeView* list) {
     list->header()->hide();
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Bringing a row into view would scroll to the middle of the wide column, away from its text.
+    QScrollBar* across = list->horizontalScrollBar();
+    QObject::connect(across, &QScrollBar::valueChanged, across, [across](int value) {
+        if (value != 0) {
+            across->setValue(0);
+        }
+    });
 }
 
 }  // namespace
