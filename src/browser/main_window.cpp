@@ -533,6 +533,7 @@ void MainWindow::Preferences() {
                                this);
     RegisterHotKeys(false);
     services_.globals.GLO_PREFER = settings::LoadPreferences(services_.settings, keyPath_);
+    lastFocus_ = nullptr;  // the next tick colours the focused list in the new colour
     ApplyFontName();
     PutOnTop();
 }
@@ -606,33 +607,41 @@ void MainWindow::TimerFired(int number) {
     if (number != kTrackTimer) {
         return;
     }
+    // The tick stays cheap: the target is looked at again only when the foreground changed.
     const WindowId foreground = services_.desktop.Services().ForegroundWindow();
-    // Every native window of the program counts as its own: the main window, its dialogs and
-    // whatever they own, also a dialog that has just closed while the window manager still names
-    // it as the foreground window.
-    for (QWindow* own : QGuiApplication::allWindows()) {
-        if (own->handle() != nullptr) {
-            ownWindows_.insert(static_cast<WindowId>(own->winId()));
-        }
-    }
-    const auto isOwn = [this](WindowId window) {
-        if (ownWindows_.contains(window)) {
-            return true;
-        }
+    if (foreground != lastForeground_) {
+        lastForeground_ = foreground;
+        // Every native window of the program counts as its own: the main window, its dialogs and
+        // whatever they own, also a dialog that has just closed while the window manager still
+        // names it as the foreground window.
         for (QWindow* own : QGuiApplication::allWindows()) {
-            if (own->handle() != nullptr && services_.desktop.Services().BelongsTo(
-                                                window, static_cast<WindowId>(own->winId()))) {
-                return true;
+            if (own->handle() != nullptr) {
+                ownWindows_.insert(static_cast<WindowId>(own->winId()));
             }
         }
-        return false;
-    };
-    TrackTargetWindow(foreground, isOwn, services_.globals.GLO_PREVIOUSWINDOW);
+        const auto isOwn = [this](WindowId window) {
+            if (ownWindows_.contains(window)) {
+                return true;
+            }
+            for (QWindow* own : QGuiApplication::allWindows()) {
+                if (own->handle() != nullptr && services_.desktop.Services().BelongsTo(
+                                                    window, static_cast<WindowId>(own->winId()))) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        TrackTargetWindow(foreground, isOwn, services_.globals.GLO_PREVIOUSWINDOW);
+    }
     ColourActiveList();
 }
 
 void MainWindow::ColourActiveList() {
     QWidget* focus = QApplication::focusWidget();
+    if (focus == lastFocus_) {
+        return;  // nothing moved since the last tick
+    }
+    lastFocus_ = focus;
     QTreeView* focused = nullptr;
     for (const std::string_view label : kColouredLists) {
         auto* list = form_->Find<QTreeView>(label);

@@ -4,6 +4,7 @@
 // of its table to the logic of the object list, the table details, the geometry and the text
 // insertion, and owns the hooks, hot keys, locators and the tick.
 
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -146,6 +147,8 @@ private:
     bool detailsShown_ = true;
     std::string hotKeyFailures_;
     std::set<WindowId> ownWindows_;  // every native window the program has shown
+    WindowId lastForeground_ = 0;
+    QPointer<QWidget> lastFocus_;
 
     Queue<ObjectRow> objects_;
     DetailQueues details_;
