@@ -8,6 +8,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
 
@@ -214,6 +216,29 @@ TEST_F(MainWindowTest, AnAliasedTableAndItsFieldsAreTypedIntoTheEditor) {
     }
 }
 
+TEST_F(MainWindowTest, AClearedAliasKeywordListsAndTypesTheAliasAfterTheName) {
+    settings::PreferRecord prefer = globals_.GLO_PREFER;
+    prefer.FLAGSET = 1;
+    prefer.ASCLAUSE = "";
+    settings_.WriteGroup(prefer, globals_.GLO_REGISTRYKEY);
+    globals_.GLO_PREFER = settings::LoadPreferences(settings_, globals_.GLO_REGISTRYKEY);
+    Open();
+    SelectObject("Orders");
+    const auto aliased = testing::WhenModal([](QWidget* alias) {
+        auto* entry = alias->findChild<QWidget*>(QStringLiteral("?LOC:ALIASNAME"));
+        QTest::keyClicks(entry, QStringLiteral("o"));
+        QTest::keyClick(entry, Qt::Key_Return);
+    });
+    Press(List("?LIST_OBJECTS"), Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(*aliased);
+    const std::vector<std::string> rows = Rows(List("?LIST_OBJECTS"));
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Orders o"), rows.end());
+    Activate();
+    const QString before = editor_->Text();
+    Press(List("?LIST_OBJECTS"), Qt::Key_Return);
+    EXPECT_EQ(EditorTextAfterPaste(before), QStringLiteral("SELECT Orders o FROM t"));
+}
+
 TEST_F(MainWindowTest, QuotedAndDottedNamesShowTheirFields) {
     Open();
     for (const char* table : {"O'Neil", "Order.Archive", "Größen"}) {
@@ -358,6 +383,43 @@ TEST_F(MainWindowTest, TheSplitBarStopsAtFiftyAndComesBackAtOnce) {
     moveTo(start - 20);
     EXPECT_LT(height("?LIST_OBJECTS"), objects);
     QTest::mouseRelease(split, Qt::LeftButton);
+}
+
+TEST_F(MainWindowTest, ALostServerLeavesTheListsEmptyAndReconnectRecovers) {
+    Open();
+    SelectObject("Orders");
+    ASSERT_FALSE(Rows(List("?LIST_TABLE_COLUMNS")).empty());
+    server_->Stop();
+
+    // The next choice finds no server: its fields are empty, and the window still answers.
+    QElapsedTimer answered;
+    answered.start();
+    SelectObject("Customers");
+    EXPECT_LT(answered.elapsed(), 35000);  // within the driver's own time limits, no hang
+    EXPECT_TRUE(Rows(List("?LIST_TABLE_COLUMNS")).empty());
+
+    // The server is back (on a port of its own): Reconnect logs on to it and loads the list.
+    std::string error;
+    server_ = testing::CatalogServerProcess::Start(
+        {"--database", "Orders", "--script",
+         testing::CatalogServerProcess::SamplePath("orders.sql").string()},
+        error);
+    ASSERT_TRUE(server_) << error;
+    const auto loggedOn = testing::WhenModal([&](QWidget* logon) {
+        auto* serverEntry = logon->findChild<QLineEdit*>(QStringLiteral("?LOGON:SERVER"));
+        serverEntry->selectAll();
+        QTest::keyClicks(serverEntry, QString::fromStdString(server_->ServerValue()));
+        QTest::keyClicks(logon->findChild<QLineEdit*>(QStringLiteral("?LOGON:PASSWORD")),
+                         QStringLiteral("demo"));
+        QTest::keyClick(logon->findChild<QLineEdit*>(QStringLiteral("?LOGON:PASSWORD")),
+                        Qt::Key_Return);
+    });
+    Click(Control("?BUTTONRECONNECT"));
+    ASSERT_TRUE(*loggedOn);
+    EXPECT_TRUE(messages_.messages.empty());
+    EXPECT_EQ(window_->StatusText(), "Server: " + server_->ServerValue() + " DB: Orders");
+    SelectObject("Orders");
+    EXPECT_FALSE(Rows(List("?LIST_TABLE_COLUMNS")).empty());
 }
 
 }  // namespace
