@@ -61,7 +61,6 @@ bool ListLocator::InitList(QAbstractItemView* list, std::string* variable,
                 Refresh();
             });
     }
-    SetWindowTimer(list, kTimerId, kTickMs);  // ticks come as timer messages of the list
     return Attach(list, 0, false);
 }
 
@@ -92,6 +91,10 @@ LResult ListLocator::TakeMessage(QWidget* window, std::uint32_t message, WParam 
             }
             ShowTyped();
             LASTLETTERTIME = Now();
+            // The tick runs only while typed text waits for its reset: an idle list costs nothing.
+            if (!typed_.isEmpty() && !list_.isNull()) {
+                SetWindowTimer(list_.data(), kTimerId, kTickMs);  // ticks are timer messages
+            }
             Search();
             return result;
         }
@@ -147,6 +150,9 @@ void ListLocator::Search() {
 void ListLocator::Reset() {
     typed_.clear();
     ShowTyped();
+    if (!list_.isNull()) {
+        KillWindowTimer(list_.data(), kTimerId);
+    }
 }
 
 void ListLocator::Refresh() {

@@ -29,8 +29,9 @@ public:
     ListLocator() = default;
     ~ListLocator() override;
 
-    // Starts the tick on the list and hooks into it. `variable` and `locatorControl` (both
-    // optional) show the typed text; the control's accepted text is searched (Refresh).
+    // Hooks into the list; its tick runs while typed text waits for its reset. `variable` and
+    // `locatorControl` (both optional) show the typed text; the control's accepted text is
+    // searched (Refresh).
     template <class Record>
     bool Init(Queue<Record>& queue, QAbstractItemView* list, std::string* variable = nullptr,
               QLineEdit* locatorControl = nullptr) {
