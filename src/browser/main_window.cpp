@@ -174,6 +174,7 @@ private:
 
 MainWindow::MainWindow(MainWindowServices& services)
     : services_(services), keyPath_(services.globals.GLO_REGISTRYKEY) {
+    services_.dialogs.windowShown = [this](WindowId window) { ownWindows_.insert(window); };
     setObjectName(QStringLiteral("Quillon"));
     setWindowTitle(QString::fromUtf8(kMainCaption.data()));
     setWindowIcon(Icon("quillon"));
@@ -467,8 +468,11 @@ void MainWindow::Insert(QWidget* list, bool withComma) {
         text = FieldText(object->OBJ_ALIAS, column->NAME, withComma);
     }
     PasteIntoTarget(text, services_.globals.GLO_PREVIOUSWINDOW, services_.desktop.Paster(),
-                    services_.desktop.Services(),
-                    [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+                    services_.desktop.Services(), [] {
+                        // Waits for the desktop's next news (the tick comes within 10 ms).
+                        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                                        QEventLoop::WaitForMoreEvents);
+                    });
 }
 
 void MainWindow::TreeKey(QWidget* control, int code) {
@@ -900,6 +904,7 @@ void MainWindow::Release() {
         return;
     }
     released_ = true;
+    services_.dialogs.windowShown = {};
     if (tick_ != nullptr) {
         tick_.reset();
     }

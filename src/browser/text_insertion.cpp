@@ -43,11 +43,15 @@ void PasteIntoTarget(std::string_view text, WindowId target,
     // A clipboard that cannot be set does not stop the keys: the target pastes what it held.
     paster.SetClipboardText(TrimTrailingBlanks(text));
     desktop.SetForegroundWindow(target);
-    // The window manager hands the keyboard over in its own time; keys made before would reach
-    // the window that still has it. A target that never takes it gets the keys all the same.
+    // The window manager hands the keyboard over in its own time: the target is the active window
+    // and has the focus only once it has done so, and keys made before would reach the window
+    // that still has the keyboard. A target that never takes it gets the keys all the same.
     const auto deadline = std::chrono::steady_clock::now() + kKeyboardHandOver;
-    while (target != 0 && !desktop.BelongsTo(desktop.FocusWindow(), target) &&
-           std::chrono::steady_clock::now() < deadline) {
+    const auto handedOver = [&] {
+        return desktop.ForegroundWindow() == target &&
+               desktop.BelongsTo(desktop.FocusWindow(), target);
+    };
+    while (target != 0 && !handedOver() && std::chrono::steady_clock::now() < deadline) {
         if (whileWaiting) {
             whileWaiting();
         }

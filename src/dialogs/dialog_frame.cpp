@@ -1,5 +1,7 @@
 #include "dialogs/dialog_frame.h"
 
+#include <QWindow>
+
 #include "platform/window/alert_keys.h"
 #include "platform/window/key_codes.h"
 #include "platform/window/qt_placed_window.h"
@@ -53,6 +55,13 @@ int DialogFrame::Run() {
     }
     opened_ = true;
     return exec();
+}
+
+void DialogFrame::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (services_.windowShown && windowHandle() != nullptr) {
+        services_.windowShown(static_cast<WindowId>(windowHandle()->winId()));
+    }
 }
 
 void DialogFrame::done(int result) {

@@ -2,10 +2,12 @@
 
 #include <QDialog>
 #include <QSize>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/core/window_id.h"
 #include "platform/store/ini_file.h"
 #include "platform/window/control_events.h"
 #include "platform/window/form.h"
@@ -19,6 +21,9 @@ struct DialogServices {
     platform::store::IniFile& ini;
     platform::window::Help& help;
     bool negativePositionsAllowed = false;  // "/NEGXY"
+    // Told the native window of each dialog as it comes on screen: the main window keeps them
+    // apart from the windows that receive typed names, also after they have closed.
+    std::function<void(WindowId)> windowShown = {};
 };
 
 // How a dialog is designed: its caption, its client size in dialog units, its INI section.
@@ -56,6 +61,7 @@ protected:
     virtual void React(QWidget* control, platform::window::ControlEvent event) = 0;
 
     void done(int result) override;
+    void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
