@@ -34,8 +34,8 @@ void ShootNext(const std::filesystem::path& file) {
     testing::WhenModal([file](QWidget* window) {
         QTest::qWait(300);
         const QRect frame = window->frameGeometry().adjusted(-4, -4, 4, 4);
-        const QPixmap shot = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(),
-                                                          frame.height());
+        const QPixmap shot =
+            window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
         const bool saved = shot.save(QString::fromStdString(file.string()));
         std::printf("%s %s\n", saved ? "saved" : "could not save", file.c_str());
         window->close();
