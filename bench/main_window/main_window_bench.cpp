@@ -17,16 +17,11 @@
 #include <string>
 
 #include "browser/main_window.h"
-#include "db/connection_string.h"
-#include "platform/odbc/odbc_client.h"
-#include "platform/store/settings_file_store.h"
 #include "platform/window/control_events.h"
 #include "platform/window/qt_message_box.h"
 #include "platform/x11/xcb_connection.h"
 #include "support/catalog_server_process.h"
-#include "support/fake_choosers.h"
-#include "support/fake_help.h"
-#include "support/temp_dir.h"
+#include "support/main_window_rig.h"
 #include "support/x11_test_support.h"
 
 namespace {
@@ -52,43 +47,29 @@ long ResidentKilobytes() {
 }
 
 // One run of the program's main window on a database of `tables` generated tables.
+// One run of the program's main window on a database of `tables` generated tables.
 struct Run {
-    explicit Run(int tables, platform::desktop::DesktopSession& session)
+    Run(int tables, platform::desktop::DesktopSession& session)
         : server(testing::CatalogServerProcess::Start(
               {"--database", "Orders", "--script",
                testing::CatalogServerProcess::SamplePath("orders.sql").string(),
                "--generate-tables", std::to_string(tables)},
-              error)),
-          session(session) {}
+              error)) {
+        if (server) {
+            rig = std::make_unique<testing::MainWindowRig>(session, server->ServerValue());
+        }
+    }
 
     std::string error;
     std::optional<testing::CatalogServerProcess> server;
-    platform::desktop::DesktopSession& session;
-    testing::TempDir dir;
-    platform::window::QtMessageBox messages;
-    settings::DataFiles files{dir.path(), std::string(settings::kFileOwnerPassword), messages};
-    platform::store::SettingsFileStore store{dir.path() / "config"};
-    settings::RegistrySettings settings{store};
-    settings::Globals globals;
-    platform::odbc::OdbcClient client;
-    testing::FakeHelp help;
-    testing::FakeChoosers choosers;
-    platform::store::IniFile ini{dir.path() / "quillon.INI"};
-    dialogs::DialogServices dialogs{ini, help, false};
-    std::unique_ptr<browser::MainWindowServices> services;
+    std::unique_ptr<testing::MainWindowRig> rig;
     std::unique_ptr<browser::MainWindow> window;
 
     // Seconds from the window's creation to its first showing with the list loaded.
     double Open() {
-        globals.GLO_REGISTRYKEY = settings::kRegistryKey;
-        globals.GLO_PREFER = settings::LoadPreferences(settings, globals.GLO_REGISTRYKEY);
-        globals.GLO_CONNECTIONSTRING =
-            db::BuildConnectionString(server->ServerValue(), "Orders", "demo", "demo", false);
-        services = std::make_unique<browser::MainWindowServices>(browser::MainWindowServices{
-            settings, globals, files, session, client, messages, help, choosers, dialogs});
         QElapsedTimer timer;
         timer.start();
-        window = std::make_unique<browser::MainWindow>(*services);
+        window = std::make_unique<browser::MainWindow>(rig->services);
         window->Open();
         static_cast<void>(QTest::qWaitForWindowExposed(window.get()));
         return timer.nsecsElapsed() / 1e9;
@@ -115,7 +96,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", run.error.c_str());
             return 1;
         }
-        run.globals.GLO_PREVIOUSWINDOW = editor.Window();
+        run.rig->globals.GLO_PREVIOUSWINDOW = editor.Window();
         std::printf("start to main window, 1,000 tables: %.3f s\n", run.Open());
 
         auto* objects = run.window->findChild<QTreeView*>(QStringLiteral("?LIST_OBJECTS"));

@@ -289,12 +289,7 @@ int MainWindow::ClientHeight() const {
 void MainWindow::Open() {
     OBJECTTYPE_ = kTablesAndViews;
     TABLEOBJECTS_ = kFieldsDetail;
-    EventLoopYield yield;
-    if (db::OpenDatabase(context_, services_.client, services_.globals.GLO_CONNECTIONSTRING,
-                         services_.messages, yield)) {
-        context_->yield = &yield;
-        LoadObjects();
-    }
+    const KindSwitchAnswer loaded = ConnectAndLoad();
     UpdateStatus();
     aliasesOpened_ = services_.dataFiles.TablesAliases.Open();
     form_->Display();
@@ -318,7 +313,7 @@ void MainWindow::Open() {
         platform::window::ApplyListFormat(columns, current);
     }
     savedHeight_ = std::atoi(settings.ReadValue(settings::kValueSavedHeight, keyPath_).c_str());
-    SelectFirstObject();
+    SelectLoaded(loaded);
     ApplyFontName();
 
     objectsLocator_.Init(objects_, form_->Find<QTreeView>("?LIST_OBJECTS"));
@@ -334,30 +329,42 @@ void MainWindow::Open() {
     RestoreMainWindowSettings();
     detailTop_ = form_->PlacedRect("?LIST_OBJECTS").bottom() + 2;
     PutOnTop();
-    if (context_ != nullptr) {
-        context_->yield = nullptr;
+}
+
+KindSwitchAnswer MainWindow::ConnectAndLoad() {
+    if (!db::OpenDatabase(context_, services_.client, services_.globals.GLO_CONNECTIONSTRING,
+                          services_.messages, yield_)) {
+        return {.focusObjects = true};  // the list keeps its rows
+    }
+    return LoadObjects();
+}
+
+KindSwitchAnswer MainWindow::LoadObjects() {
+    const KindSwitchAnswer answer =
+        SwitchKind(context_.get(), OBJECTTYPE_, services_.dataFiles.TablesAliases,
+                   services_.globals.GLO_PREFER.ASCLAUSE, objects_, yield_);
+    ShowDetailKinds(ClientHeight() >= kDetailKindsHeight);
+    return answer;
+}
+
+void MainWindow::SelectLoaded(const KindSwitchAnswer& loaded) {
+    auto* list = form_->Find<QAbstractItemView>("?LIST_OBJECTS");
+    if (loaded.select != 0) {
+        ControlEvents::For(client_)->SelectRow(list, loaded.select);
+    } else if (loaded.focusObjects) {
+        list->setFocus();
+    }
+    if (loaded.postNewSelection) {
+        ControlEvents::For(client_)->Post(list, ControlEvent::NewSelection);
     }
 }
 
-void MainWindow::LoadObjects() {
-    EventLoopYield yield;
-    const auto answer = SwitchKind(context_.get(), OBJECTTYPE_, services_.dataFiles.TablesAliases,
-                                   services_.globals.GLO_PREFER.ASCLAUSE, objects_, yield);
-    form_->Find("?LOC:TABLEOBJECTS")->setVisible(answer.showDetailKinds);
+// The detail kinds are shown while tables and views are listed and the window is high enough.
+void MainWindow::ShowDetailKinds(bool heightAllows) {
+    const bool shown = heightAllows && OBJECTTYPE_ == kTablesAndViews;
     for (const char* radio : {"?LOC:TABLEOBJECTS:RADIO1", "?LOC:TABLEOBJECTS:RADIO2",
                               "?LOC:TABLEOBJECTS:RADIO3", "?LOC:TABLEOBJECTS:RADIO4"}) {
-        form_->Find(radio)->setVisible(answer.showDetailKinds &&
-                                       ClientHeight() >= kDetailKindsHeight);
-    }
-}
-
-void MainWindow::SelectFirstObject() {
-    auto* list = form_->Find<QAbstractItemView>("?LIST_OBJECTS");
-    if (!objects_.IsEmpty()) {
-        ControlEvents::For(client_)->SelectRow(list, 1);
-        ControlEvents::For(client_)->Post(list, ControlEvent::NewSelection);
-    } else {
-        list->setFocus();
+        form_->Find(radio)->setVisible(shown);
     }
 }
 
@@ -383,10 +390,9 @@ void MainWindow::React(QWidget* control, ControlEvent event) {
 
 void MainWindow::NewObjectSelection() {
     auto* list = form_->Find<QTreeView>("?LIST_OBJECTS");
-    EventLoopYield yield;
     const SelectionAnswer answer =
         NewSelection(context_.get(), OBJECTTYPE_, objects_, ControlEvents::SelectedPosition(list),
-                     details_, spDefinition_, yield);
+                     details_, spDefinition_, yield_);
     form_->Display();
     if (!answer.page.empty()) {
         ShowPage(answer.page);
@@ -401,10 +407,9 @@ void MainWindow::NewObjectSelection() {
 
 void MainWindow::DetailSwitch() {
     auto* list = form_->Find<QTreeView>("?LIST_OBJECTS");
-    EventLoopYield yield;
     const std::string_view page =
         SwitchDetails(context_.get(), TABLEOBJECTS_,
-                      objects_.At(ControlEvents::SelectedPosition(list)), details_, yield);
+                      objects_.At(ControlEvents::SelectedPosition(list)), details_, yield_);
     if (!page.empty()) {
         ShowPage(page);
     }
@@ -412,8 +417,7 @@ void MainWindow::DetailSwitch() {
 }
 
 void MainWindow::KindSwitch() {
-    LoadObjects();
-    SelectFirstObject();
+    SelectLoaded(LoadObjects());
 }
 
 void MainWindow::ShowPage(std::string_view page) {
@@ -478,14 +482,13 @@ void MainWindow::Insert(QWidget* list, bool withComma) {
 void MainWindow::TreeKey(QWidget* control, int code) {
     auto* tree = qobject_cast<QTreeView*>(control);
     const int selected = ControlEvents::SelectedPosition(tree);
-    EventLoopYield yield;
     int next = selected;
     if (control->objectName() == QLatin1String("?LIST_CONSTRAINTS")) {
-        next = HandleTreeKey(details_.CONSTRAINTS, selected, code, yield);
+        next = HandleTreeKey(details_.CONSTRAINTS, selected, code, yield_);
     } else if (control->objectName() == QLatin1String("?LIST_TABLE_INDEXES")) {
-        next = HandleTreeKey(details_.TABLE_INDEXES, selected, code, yield);
+        next = HandleTreeKey(details_.TABLE_INDEXES, selected, code, yield_);
     } else {
-        next = HandleTreeKey(details_.TABLE_RELAT, selected, code, yield);
+        next = HandleTreeKey(details_.TABLE_RELAT, selected, code, yield_);
     }
     if (next != selected) {
         ControlEvents::For(client_)->SelectRow(tree, next);
@@ -515,16 +518,7 @@ void MainWindow::Reconnect() {
     if (dialogs::LogonWindow(logon, services_.dataFiles.DBConnections, services_.dialogs,
                              globals.GLO_PREFER.FONTNAME, this) == 1) {
         db::CloseDatabase(context_);
-        EventLoopYield yield;
-        if (db::OpenDatabase(context_, services_.client, globals.GLO_CONNECTIONSTRING,
-                             services_.messages, yield)) {
-            LoadObjects();
-        } else {
-            objects_.Free();
-            details_.Free();
-            spDefinition_.clear();
-        }
-        SelectFirstObject();
+        SelectLoaded(ConnectAndLoad());
     } else {
         form_->Find("?LIST_OBJECTS")->setFocus();
     }
@@ -716,13 +710,8 @@ void MainWindow::ApplySizeRules() {
             ShowPage(page);
         }
     }
-    const bool tables = OBJECTTYPE_ == kTablesAndViews;
     form_->Find("?PANELBTMTOOOLBAR:2")->setVisible(decision.detailKindsShown);
-    for (const char* radio : {"?LOC:TABLEOBJECTS:RADIO1", "?LOC:TABLEOBJECTS:RADIO2",
-                              "?LOC:TABLEOBJECTS:RADIO3", "?LOC:TABLEOBJECTS:RADIO4"}) {
-        // The detail kinds stay hidden while procedures are listed.
-        form_->Find(radio)->setVisible(decision.detailKindsShown && tables);
-    }
+    ShowDetailKinds(decision.detailKindsShown);
     for (const char* label :
          {"?IMAGETBR", "?PANEL1:2", "?PANEL1:3", "?PANEL1:4", "?BUTTONEXIT",
           "?LOC:OBJECTTYPE:RADIO1", "?LOC:OBJECTTYPE:RADIO3", "?BUTTONRECONNECT",

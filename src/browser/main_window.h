@@ -11,8 +11,10 @@
 #include <set>
 #include <string>
 
+#include "browser/event_loop_yield.h"
 #include "browser/main_layout.h"
 #include "browser/object_list.h"
+#include "browser/object_selection.h"
 #include "browser/table_details.h"
 #include "db/connection_context.h"
 #include "desktop/global_hot_key.h"
@@ -92,8 +94,11 @@ private:
     void React(QWidget* control, platform::window::ControlEvent event);
     void AlertKey(QWidget* control, int keyCode);
 
-    void LoadObjects();
-    void SelectFirstObject();
+    // Opens the connection and loads the list for the kind in force; what to select then.
+    KindSwitchAnswer ConnectAndLoad();
+    KindSwitchAnswer LoadObjects();
+    void SelectLoaded(const KindSwitchAnswer& loaded);
+    void ShowDetailKinds(bool heightAllows);
     void NewObjectSelection();
     void DetailSwitch();
     void KindSwitch();
@@ -134,6 +139,9 @@ private:
     platform::window::CaptionBar* caption_ = nullptr;
     QWidget* client_ = nullptr;
     platform::window::Form* form_ = nullptr;
+    // Lets the tick run inside long loads; the connection keeps a pointer to it, so it outlives
+    // the connection.
+    EventLoopYield yield_;
     std::unique_ptr<db::ConnectionContext> context_;
 
     // Window variables.

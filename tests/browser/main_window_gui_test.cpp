@@ -18,20 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "db/connection_string.h"
-#include "platform/odbc/odbc_client.h"
-#include "platform/store/settings_file_store.h"
 #include "platform/window/control_events.h"
 #include "platform/window/dialog_units.h"
 #include "platform/x11/xcb_connection.h"
-#include "settings/data_files.h"
-#include "settings/globals.h"
 #include "support/catalog_server_process.h"
-#include "support/fake_choosers.h"
-#include "support/fake_help.h"
+#include "support/main_window_rig.h"
 #include "support/modal.h"
-#include "support/recording_message_box.h"
-#include "support/temp_dir.h"
 #include "support/x11_test_support.h"
 
 namespace quillon::browser {
@@ -63,23 +55,21 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(x_.Ok()) << "no X server";
+        StartServer();
+        ASSERT_TRUE(server_);
+        session_ = platform::desktop::DesktopSession::Create(notices_);
+        ASSERT_TRUE(session_->HasX11());
+        rig_ = std::make_unique<testing::MainWindowRig>(*session_, server_->ServerValue());
+    }
+
+    // catalog-server with samples/orders.sql on a port of its own.
+    void StartServer() {
         std::string error;
         server_ = testing::CatalogServerProcess::Start(
             {"--database", "Orders", "--script",
              testing::CatalogServerProcess::SamplePath("orders.sql").string()},
             error);
-        ASSERT_TRUE(server_) << error;
-        session_ = platform::desktop::DesktopSession::Create(notices_);
-        ASSERT_TRUE(session_->HasX11());
-        globals_.GLO_REGISTRYKEY = settings::kRegistryKey;
-        globals_.GLO_PREFER = settings::LoadPreferences(settings_, globals_.GLO_REGISTRYKEY);
-        globals_.GLO_CONNECTIONSTRING =
-            db::BuildConnectionString(server_->ServerValue(), "Orders", "demo", "demo", false);
-        settings::LogonRecord logon{server_->ServerValue(), "Orders", "demo", 0, 0};
-        settings_.WriteGroup(logon, globals_.GLO_REGISTRYKEY);
-        services_ = std::make_unique<MainWindowServices>(
-            MainWindowServices{settings_, globals_, files_, *session_, client_, messages_, help_,
-                               choosers_, dialogs_});
+        EXPECT_TRUE(server_) << error;
     }
 
     // Starts the editor, then the main window, which takes the foreground from it.
@@ -87,8 +77,8 @@ protected:
         editor_ = std::make_unique<testing::TkEditor>(x_, QStringLiteral("SELECT  FROM t"),
                                                       QStringLiteral("1.7"));
         ASSERT_NE(editor_->Window(), 0u);
-        globals_.GLO_PREVIOUSWINDOW = editor_->Window();
-        window_ = std::make_unique<MainWindow>(*services_);
+        rig_->globals.GLO_PREVIOUSWINDOW = editor_->Window();
+        window_ = std::make_unique<MainWindow>(rig_->services);
         window_->Open();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
         Activate();
@@ -139,31 +129,20 @@ protected:
 
     platform::x11::XcbConnection x_;
     std::optional<testing::CatalogServerProcess> server_;
-    testing::TempDir dir_;
     testing::RecordingMessageBox notices_;
-    testing::RecordingMessageBox messages_;
     std::unique_ptr<platform::desktop::DesktopSession> session_;
-    settings::DataFiles files_{dir_.path(), std::string(settings::kFileOwnerPassword), messages_};
-    platform::store::SettingsFileStore store_{dir_.path() / "config"};
-    settings::RegistrySettings settings_{store_};
-    settings::Globals globals_;
-    platform::odbc::OdbcClient client_;
-    testing::FakeHelp help_;
-    testing::FakeChoosers choosers_;
-    platform::store::IniFile ini_{dir_.path() / "quillon.INI"};
-    dialogs::DialogServices dialogs_{ini_, help_, false};
-    std::unique_ptr<MainWindowServices> services_;
+    std::unique_ptr<testing::MainWindowRig> rig_;
     std::unique_ptr<testing::TkEditor> editor_;
     std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(MainWindowTest, FirstStartStoresTheDesignedFieldsLayoutAndShowsTheServer) {
     Open();
-    EXPECT_EQ(settings_.ReadValue("LTC_ORIG", globals_.GLO_REGISTRYKEY),
+    EXPECT_EQ(rig_->settings.ReadValue("LTC_ORIG", rig_->globals.GLO_REGISTRYKEY),
               "93L(2)|_M@s255@155L(2)|_M@s255@");
     EXPECT_EQ(window_->ClientHeight(), 187);
     EXPECT_EQ(window_->StatusText(), "Server: " + server_->ServerValue() + " DB: Orders");
-    EXPECT_TRUE(messages_.messages.empty());
+    EXPECT_TRUE(rig_->messages.messages.empty());
     // Row 1 is selected and its fields are loaded.
     EXPECT_EQ(ControlEvents::SelectedPosition(List("?LIST_OBJECTS")), 1);
     EXPECT_FALSE(Rows(List("?LIST_TABLE_COLUMNS")).empty());
@@ -211,17 +190,18 @@ TEST_F(MainWindowTest, AnAliasedTableAndItsFieldsAreTypedIntoTheEditor) {
         caret += static_cast<int>(std::string(c.text).size());
         EXPECT_EQ(EditorTextAfterPaste(before), expected)
             << "keys " << editor_->Keys().join(QLatin1Char(' ')).toStdString() << ", target "
-            << globals_.GLO_PREVIOUSWINDOW << ", editor " << editor_->Window() << ", foreground "
-            << session_->Services().ForegroundWindow();
+            << rig_->globals.GLO_PREVIOUSWINDOW << ", editor " << editor_->Window()
+            << ", foreground " << session_->Services().ForegroundWindow();
     }
 }
 
 TEST_F(MainWindowTest, AClearedAliasKeywordListsAndTypesTheAliasAfterTheName) {
-    settings::PreferRecord prefer = globals_.GLO_PREFER;
+    settings::PreferRecord prefer = rig_->globals.GLO_PREFER;
     prefer.FLAGSET = 1;
     prefer.ASCLAUSE = "";
-    settings_.WriteGroup(prefer, globals_.GLO_REGISTRYKEY);
-    globals_.GLO_PREFER = settings::LoadPreferences(settings_, globals_.GLO_REGISTRYKEY);
+    rig_->settings.WriteGroup(prefer, rig_->globals.GLO_REGISTRYKEY);
+    rig_->globals.GLO_PREFER =
+        settings::LoadPreferences(rig_->settings, rig_->globals.GLO_REGISTRYKEY);
     Open();
     SelectObject("Orders");
     const auto aliased = testing::WhenModal([](QWidget* alias) {
@@ -327,11 +307,11 @@ TEST_F(MainWindowTest, EscDoesNotCloseAndClosingSavesTheLayoutForTheNextStart) {
     ASSERT_TRUE(WaitUntil([&] { return window_->ClientHeight() > 187; }));
     const int height = window_->ClientHeight();
     window_->close();
-    EXPECT_FALSE(settings_.ReadValue("LTC_CURRENT", globals_.GLO_REGISTRYKEY).empty());
-    EXPECT_FALSE(settings_.ReadValue("MAIN:HEIGHT", globals_.GLO_REGISTRYKEY).empty());
+    EXPECT_FALSE(rig_->settings.ReadValue("LTC_CURRENT", rig_->globals.GLO_REGISTRYKEY).empty());
+    EXPECT_FALSE(rig_->settings.ReadValue("MAIN:HEIGHT", rig_->globals.GLO_REGISTRYKEY).empty());
     window_.reset();
 
-    window_ = std::make_unique<MainWindow>(*services_);
+    window_ = std::make_unique<MainWindow>(rig_->services);
     window_->Open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     EXPECT_TRUE(WaitUntil([&] { return window_->ClientHeight() == height; }))
@@ -399,12 +379,8 @@ TEST_F(MainWindowTest, ALostServerLeavesTheListsEmptyAndReconnectRecovers) {
     EXPECT_TRUE(Rows(List("?LIST_TABLE_COLUMNS")).empty());
 
     // The server is back (on a port of its own): Reconnect logs on to it and loads the list.
-    std::string error;
-    server_ = testing::CatalogServerProcess::Start(
-        {"--database", "Orders", "--script",
-         testing::CatalogServerProcess::SamplePath("orders.sql").string()},
-        error);
-    ASSERT_TRUE(server_) << error;
+    StartServer();
+    ASSERT_TRUE(server_);
     const auto loggedOn = testing::WhenModal([&](QWidget* logon) {
         auto* serverEntry = logon->findChild<QLineEdit*>(QStringLiteral("?LOGON:SERVER"));
         serverEntry->selectAll();
@@ -416,7 +392,7 @@ TEST_F(MainWindowTest, ALostServerLeavesTheListsEmptyAndReconnectRecovers) {
     });
     Click(Control("?BUTTONRECONNECT"));
     ASSERT_TRUE(*loggedOn);
-    EXPECT_TRUE(messages_.messages.empty());
+    EXPECT_TRUE(rig_->messages.messages.empty());
     EXPECT_EQ(window_->StatusText(), "Server: " + server_->ServerValue() + " DB: Orders");
     SelectObject("Orders");
     EXPECT_FALSE(Rows(List("?LIST_TABLE_COLUMNS")).empty());
