@@ -34,7 +34,17 @@ std::string HelpText(std::string_view programName) {
         "  --help     show this text and exit\n"
         "  --version  show the version and exit\n"
         "\n"
-        "Other arguments are ignored.\n";
+        "Other arguments are ignored.\n"
+        "\n"
+        "Files:\n"
+        "  Preferences, hot keys, the last logon and the window layout are kept in\n"
+        "  $XDG_CONFIG_HOME/Brackwell/Quillon.conf (~/.config/Brackwell/Quillon.conf).\n"
+        "  quillon.INI (dialog positions), conns.db (saved connections) and\n"
+        "  tAliases.db (table aliases) are kept beside the program when its folder is\n"
+        "  writable (a portable copy), otherwise in $XDG_DATA_HOME/Brackwell/Quillon\n"
+        "  (~/.local/share/Brackwell/Quillon); this is decided once at start-up.\n"
+        "  The help file quillon.chm is read beside the program or in\n"
+        "  ../share/quillon/ from the program's folder.\n";
     return text;
 }
 

@@ -8,6 +8,7 @@
 #include "browser/main_window.h"
 #include "platform/desktop/desktop_session.h"
 #include "platform/odbc/odbc_client.h"
+#include "platform/store/data_folder.h"
 #include "platform/window/choosers.h"
 #include "platform/window/help.h"
 #include "platform/window/qt_message_box.h"
@@ -34,12 +35,13 @@ int main(int argc, char** argv) {
         QCoreApplication::applicationDirPath().toStdString(),
         quillon::platform::store::SettingsFileStore::DefaultConfigRoot(),
         [&desktop] { return desktop->Services().ForegroundWindow(); },
+        quillon::platform::store::UserDataFolder(),
     };
     const auto program = quillon::app::StartProgram(commandLine, environment, errorReporter);
 
     quillon::platform::odbc::OdbcClient client;
-    quillon::platform::window::HelpFile help(environment.programFolder /
-                                             quillon::platform::window::kHelpFileName);
+    quillon::platform::window::HelpFile help(
+        quillon::platform::window::FindHelpFile(environment.programFolder));
     quillon::platform::window::QtChoosers choosers;
     quillon::dialogs::DialogServices dialogServices{program->ini, help,
                                                     program->globals.negativePositionsAllowed};

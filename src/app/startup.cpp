@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "platform/store/data_folder.h"
+
 namespace quillon::app {
 
 Program::Program(MessageBox& reporter, std::filesystem::path configRoot)
@@ -16,10 +18,12 @@ std::unique_ptr<Program> StartProgram(const CommandLine& commandLine,
                                       MessageBox& errorReporter) {
     auto program = std::make_unique<Program>(errorReporter, environment.configRoot);
 
-    // The INI file and the data files resolve in the program's folder from here on, whatever
-    // folder the program was started from. If the folder cannot be entered, the old one stays.
+    // The INI file and the data files resolve in the data folder from here on, whatever folder
+    // the program was started from. If the folder cannot be entered, the old one stays.
+    program->dataFolder =
+        platform::store::ChooseDataFolder(environment.programFolder, environment.userDataFolder);
     std::error_code ignored;
-    std::filesystem::current_path(environment.programFolder, ignored);
+    std::filesystem::current_path(program->dataFolder, ignored);
 
     settings::Globals& globals = program->globals;
     globals.GLO_REGISTRYKEY = settings::kRegistryKey;

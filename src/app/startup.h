@@ -19,8 +19,9 @@ namespace quillon::app {
 struct Program {
     settings::Globals globals;
     MessageBox& errorReporter;
-    platform::store::IniFile ini;   // ".\quillon.INI", resolved in the current folder
-    settings::DataFiles dataFiles;  // no file opened yet
+    std::filesystem::path dataFolder;  // where the INI file and the data files live
+    platform::store::IniFile ini;      // ".\quillon.INI", resolved in the current folder
+    settings::DataFiles dataFiles;     // no file opened yet
     platform::store::SettingsFileStore settingsStore;
     settings::RegistrySettings settings;
 
@@ -32,11 +33,15 @@ struct StartupEnvironment {
     std::filesystem::path programFolder;  // where the program file lives
     std::filesystem::path configRoot;     // the per-user settings folder
     std::function<WindowId()> foregroundWindow;
+    std::filesystem::path userDataFolder =
+        {};  // for the files when the program's folder is read-only
 };
 
-// Start-up steps 2 to 7: INI file, data-file managers, the program's folder as the current
-// folder (a failure is ignored), the globals. The window engine and the error reporter (step 1)
-// exist before; running the main window and shutdown are the caller's.
+// Start-up steps 2 to 7: INI file, data-file managers, the data folder as the current folder (a
+// failure is ignored), the globals. The data folder is the program's folder when it is writable
+// (a portable copy), otherwise the user's data folder; it is decided once, here. The window engine
+// and the error reporter (step 1) exist before; running the main window and shutdown are the
+// caller's.
 std::unique_ptr<Program> StartProgram(const CommandLine& commandLine,
                                       const StartupEnvironment& environment,
                                       MessageBox& errorReporter);

@@ -25,8 +25,9 @@ protected:
 };
 
 TEST_F(StartupTest, SetsTheGlobalsAndUsesTheProgramsFolderWhateverTheStartingFolder) {
+    TempDir userData;
     const StartupEnvironment environment{programFolder_.path(), config_.path(),
-                                         [] { return WindowId{0x2a00007}; }};
+                                         [] { return WindowId{0x2a00007}; }, userData.path()};
     const auto program = StartProgram(ParseCommandLine({"/negxy"}), environment, reporter_);
 
     const settings::Globals& globals = program->globals;
@@ -42,19 +43,41 @@ TEST_F(StartupTest, SetsTheGlobalsAndUsesTheProgramsFolderWhateverTheStartingFol
     ASSERT_TRUE(program->ini.Write("LogonWindow", "Maximize", "No"));
     ASSERT_TRUE(program->dataFiles.TablesAliases.Open());
     ASSERT_TRUE(program->dataFiles.DBConnections.Open());
+    EXPECT_EQ(program->dataFolder, programFolder_.path()) << "a writable folder: a portable copy";
     for (const char* name : {"quillon.INI", "tAliases.db", "conns.db"}) {
         EXPECT_TRUE(std::filesystem::exists(programFolder_ / name)) << name;
+        EXPECT_FALSE(std::filesystem::exists(userData / name)) << name;
         EXPECT_FALSE(std::filesystem::exists(elsewhere_ / name)) << name;
     }
     program->settings.WriteValue("SPLIT_YPOS", globals.GLO_REGISTRYKEY, "5");
     EXPECT_TRUE(std::filesystem::exists(config_ / "Brackwell/Quillon.conf"));
 }
 
-TEST_F(StartupTest, AProgramFolderThatCannotBeEnteredLeavesTheStartingFolder) {
-    const StartupEnvironment environment{programFolder_ / "missing", config_.path(), nullptr};
+TEST_F(StartupTest, WithoutAUsableProgramFolderTheFilesGoToTheUsersDataFolder) {
+    TempDir userData;
+    const std::filesystem::path notAFolder = programFolder_ / "quillon";
+    std::fclose(std::fopen(notAFolder.c_str(), "w"));
+    for (const std::filesystem::path& programFolder : {programFolder_ / "missing", notAFolder}) {
+        SCOPED_TRACE(programFolder.string());
+        std::filesystem::current_path(elsewhere_.path());
+        const StartupEnvironment environment{programFolder, config_.path(), nullptr,
+                                             userData / "Brackwell/Quillon"};
+        const auto program = StartProgram(ParseCommandLine({}), environment, reporter_);
+        EXPECT_EQ(program->dataFolder, userData / "Brackwell/Quillon");
+        EXPECT_EQ(std::filesystem::current_path(), userData / "Brackwell/Quillon")
+            << "the folder is created when missing";
+        ASSERT_TRUE(program->dataFiles.TablesAliases.Open());
+        EXPECT_TRUE(std::filesystem::exists(userData / "Brackwell/Quillon/tAliases.db"));
+        EXPECT_FALSE(program->globals.negativePositionsAllowed);
+    }
+    EXPECT_TRUE(reporter_.messages.empty());
+}
+
+TEST_F(StartupTest, AFolderThatCannotBeEnteredLeavesTheStartingFolder) {
+    const StartupEnvironment environment{programFolder_ / "missing", config_.path(), nullptr,
+                                         "/proc/quillon-cannot-be-made"};
     const auto program = StartProgram(ParseCommandLine({}), environment, reporter_);
     EXPECT_EQ(std::filesystem::current_path(), elsewhere_.path());
-    EXPECT_FALSE(program->globals.negativePositionsAllowed);
     EXPECT_TRUE(reporter_.messages.empty());
 }
 

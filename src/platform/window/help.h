@@ -2,12 +2,16 @@
 
 #include <QWidget>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 
 namespace quillon::platform::window {
 
 inline constexpr std::string_view kHelpFileName = "quillon.chm";
 inline constexpr std::string_view kHelpCaption = "Help";
+inline constexpr std::string_view kHelpContentsPage = "index.html";
+
+class HelpViewer;
 
 // The program's help: F1, F12 and the Help buttons show the contents page of the help file.
 class Help {
@@ -16,16 +20,22 @@ public:
     virtual void ShowContents(QWidget* owner) = 0;
 };
 
-// The help file beside the program. Until it has a viewer of its own, it says in a box in front
-// of `owner` whether the file is missing; a file that is there is not shown yet.
+// The compiled help file, shown in the program's own viewer; one viewer window serves every
+// window of the program. A missing or unreadable file is told in a box in front of `owner`.
 class HelpFile final : public Help {
 public:
-    explicit HelpFile(std::filesystem::path path) : path_(std::move(path)) {}
+    explicit HelpFile(std::filesystem::path path);
+    ~HelpFile() override;
     void ShowContents(QWidget* owner) override;
     const std::filesystem::path& path() const { return path_; }
+    HelpViewer* viewer() const { return viewer_.get(); }
 
 private:
     std::filesystem::path path_;
+    std::unique_ptr<HelpViewer> viewer_;  // opened at the first request
 };
+
+// Where the help file is: beside the program, or where an installed copy keeps its shared data.
+std::filesystem::path FindHelpFile(const std::filesystem::path& programFolder);
 
 }  // namespace quillon::platform::window
