@@ -289,9 +289,10 @@ int MainWindow::ClientHeight() const {
 void MainWindow::Open() {
     OBJECTTYPE_ = kTablesAndViews;
     TABLEOBJECTS_ = kFieldsDetail;
+    // The aliases file is open before the first list is loaded, so that it shows the aliases.
+    aliasesOpened_ = services_.dataFiles.TablesAliases.Open();
     const KindSwitchAnswer loaded = ConnectAndLoad();
     UpdateStatus();
-    aliasesOpened_ = services_.dataFiles.TablesAliases.Open();
     form_->Display();
     // On top from the start: changing the flag of a shown window would make it a new window.
     setWindowFlag(Qt::WindowStaysOnTopHint, services_.globals.GLO_PREFER.ONTOP == 1);
@@ -880,6 +881,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         Release();
     }
     event->accept();
+    // Qt ends the program with its last window, but a tool window does not count as one.
+    QCoreApplication::quit();
 }
 
 void MainWindow::EndSessionNow() {

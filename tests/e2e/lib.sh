@@ -1,0 +1,131 @@
+# Shared steps of the end-to-end tests: a private X display with a window manager is already there
+# (scripts/with-x11.sh); these start catalog-server, a portable copy of the program and a real
+# editor, and drive them only from outside, with xdotool, as a user would.
+# Needs QUILLON_BUILD_DIR and QUILLON_SOURCE_DIR (set by the test registration).
+set -euo pipefail
+
+build=${QUILLON_BUILD_DIR:?}
+source_dir=${QUILLON_SOURCE_DIR:?}
+work=$(mktemp -d "${TMPDIR:-/tmp}/quillon-e2e.XXXXXX")
+started=()
+
+e2e_cleanup() {
+    local pid
+    for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
+    if [ "${E2E_KEEP:-}" = "" ]; then rm -rf "$work"; else echo "kept $work"; fi
+}
+trap e2e_cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    import -window root "$work/failure.png" 2>/dev/null && echo "screen: $work/failure.png" >&2
+    E2E_KEEP=1
+    exit 1
+}
+
+# wait_for SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds; false after SECONDS.
+wait_for() {
+    local deadline=$(($(date +%s%N) + $1 * 1000000000))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
+active_name() { xdotool getactivewindow getwindowname 2>/dev/null; }
+active_is() { [[ "$(active_name)" == $1 ]]; }
+visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 | grep -q .; }
+
+# start_server [catalog-server arguments...]: sets server (HOST,PORT) and server_pid.
+start_server() {
+    local log=$work/server.log
+    "$build/bin/catalog-server" --port "${server_port:-0}" --database Orders \
+        --script "$source_dir/samples/orders.sql" "$@" >"$log" 2>&1 &
+    server_pid=$!
+    started+=("$server_pid")
+    wait_for 20 grep -q '^listening on ' "$log" || fail "catalog-server did not start: $(cat "$log")"
+    server=$(sed -nE 's/^listening on ([^:]+):([0-9]+)$/\1,\2/p' "$log")
+    server_port=${server##*,}
+}
+
+# A portable copy of the program: its folder is writable, so its data files live there.
+install_portable_copy() {
+    app=$work/app
+    mkdir -p "$app" "$work/config"
+    cp "$build/bin/quillon" "$build/bin/quillon.chm" "$app/"
+}
+
+# start_quillon: the copy, with its own settings folder; sets quillon_pid.
+start_quillon() {
+    XDG_CONFIG_HOME=$work/config "$app/quillon" >>"$work/quillon.log" 2>&1 &
+    quillon_pid=$!
+    started+=("$quillon_pid")
+}
+
+# start_editor: mousepad on $work/query.sql; sets editor_pid and editor_file.
+start_editor() {
+    editor_file=$work/query.sql
+    : >"$editor_file"
+    GSETTINGS_BACKEND=memory mousepad "$editor_file" >"$work/editor.log" 2>&1 &
+    editor_pid=$!
+    started+=("$editor_pid")
+    wait_for 20 visible_window 'query.sql' || fail "the editor did not come up"
+    wait_for 10 active_is '*query.sql*' || fail "the editor did not get the focus"
+}
+
+# The editor's text as saved by the editor itself (Ctrl+S in the editor window).
+editor_text() {
+    local window
+    window=$(xdotool search --onlyvisible --name 'query.sql' | head -1)
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+    wait_for 5 active_is '*query.sql*' || fail "the editor is not active"
+    local before
+    before=$(stat -c %Y.%s "$editor_file" 2>/dev/null || true)
+    xdotool key --clearmodifiers ctrl+s
+    wait_for 5 bash -c '[ "$(grep -c "\*" <<<"$(xdotool getactivewindow getwindowname)")" = 0 ]' || true
+    sleep 0.2
+    cat "$editor_file"
+}
+
+# expect_editor TEXT: the editor holds exactly TEXT (without a final newline).
+expect_editor() {
+    local text
+    text=$(editor_text)
+    [ "$text" = "$1" ] || fail "the editor holds '$text', expected '$1'"
+}
+
+key() { xdotool key --clearmodifiers "$@"; }
+type_text() { xdotool type --delay 30 "$1"; }
+
+# log_on [PASSWORD] [save]: the first logon of a copy with nothing stored, typed into the connect
+# window; "save" ticks "save connection". Waits for the main window.
+log_on() {
+    wait_for 20 visible_window '^Connect to MS SQL Server' || fail "no connect window"
+    wait_for 10 active_is 'Connect to MS SQL Server' || fail "the connect window is not active"
+    type_text "$server"; key Tab; type_text Orders; key Tab; type_text demo; key Tab
+    type_text "${1:-demo}"
+    [ "${2:-}" != save ] || key Tab Tab space
+    key Return
+    wait_for 20 visible_window '^Quillon 1.7' || fail "no main window after OK"
+    wait_for 10 active_is 'Quillon 1.7' || fail "the main window is not active after logon"
+}
+
+# bring_forward: Win+Space until Quillon has the keyboard.
+bring_forward() {
+    active_is 'Quillon 1.7' && return 0
+    key super+space
+    wait_for 5 active_is 'Quillon 1.7' || fail "Win+Space did not bring Quillon forward: $(active_name)"
+}
+
+# insert_field TABLE: finds TABLE with typed letters and types its first field into the editor.
+insert_field() {
+    bring_forward
+    sleep 1.1  # typed text starts afresh after a second
+    type_text "$1"
+    key Tab Return
+    wait_for 5 active_is '*query.sql*' || fail "Enter on a field did not go to the editor: $(active_name)"
+}
+
+quillon_alive() { kill -0 "$quillon_pid" 2>/dev/null; }
