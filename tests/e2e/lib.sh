@@ -129,3 +129,20 @@ insert_field() {
 }
 
 quillon_alive() { kill -0 "$quillon_pid" 2>/dev/null; }
+
+# set_alias TABLE ALIAS: finds TABLE in the active main window and gives it ALIAS with Alt+A.
+set_alias() {
+    sleep 1.1  # typed text starts afresh after a second
+    type_text "$1"
+    key alt+a
+    wait_for 5 active_is 'Set table alias*' || fail "Alt+A did not open the alias window: $(active_name)"
+    type_text "$2"
+    key Return
+    wait_for 5 active_is 'Quillon 1.7' || fail "the alias window did not return to the main window"
+}
+
+# close_with_alt_f4 PID: Alt+F4 on the active main window ends the program PID.
+close_with_alt_f4() {
+    key alt+F4
+    wait_for 10 bash -c "! kill -0 $1" || fail "Alt+F4 did not end the program"
+}

@@ -33,13 +33,7 @@ key Return
 # Alt+A gives Orders the alias o; Enter on a field types o.<field>, Ctrl+Enter adds a comma.
 key super+space
 wait_for 5 active_is 'Quillon 1.7' || fail "Win+Space did not bring Quillon forward"
-sleep 1.1  # the typed text of the list starts afresh after a second
-type_text orders
-key alt+a
-wait_for 5 active_is 'Set table alias*' || fail "Alt+A did not open the alias window: $(active_name)"
-type_text o
-key Return
-wait_for 5 active_is 'Quillon 1.7' || fail "the alias window did not return to the main window"
+set_alias orders o
 key Tab Return
 wait_for 5 active_is '*query.sql*' || fail "Enter on a field did not go back to the editor"
 expect_editor $'Order.Archive\no.OrderID'
@@ -70,8 +64,7 @@ xdotool windowsize --sync "$main" 300 420
 wait_for 5 active_is 'Quillon 1.7' || xdotool windowactivate --sync "$main"
 place() { xdotool getwindowgeometry "$1" | sed -nE 's/.*(Position|Geometry): ([0-9x,]+).*/\2/p' | tr '\n' ' '; }
 before=$(place "$main")
-key alt+F4
-wait_for 10 bash -c "! kill -0 $quillon_pid" || fail "Alt+F4 did not end the program"
+close_with_alt_f4 "$quillon_pid"
 grep -qi '^MAIN:WIDTH=' "$work/config/Brackwell/Quillon.conf" || fail "the layout was not saved"
 
 # Next start: the last logon is offered, and "..." offers the saved connection with its password.

@@ -13,15 +13,8 @@ start_editor
 start_quillon
 log_on demo save
 bring_forward
-sleep 1.1
-type_text orders
-key alt+a
-wait_for 5 active_is 'Set table alias*' || fail "Alt+A did not open the alias window"
-type_text o
-key Return
-wait_for 5 active_is 'Quillon 1.7' || fail "the alias window did not return"
-key alt+F4
-wait_for 10 bash -c "! kill -0 $quillon_pid" || fail "Alt+F4 did not end the program"
+set_alias orders o
+close_with_alt_f4 "$quillon_pid"
 conf=$work/config/Brackwell/Quillon.conf
 
 for broken in text plain-sqlite; do

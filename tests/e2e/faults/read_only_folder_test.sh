@@ -23,15 +23,8 @@ HOME=$home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME= "${as_user[@]}" "$app/qui
 quillon_pid=$!
 started+=("$quillon_pid")
 log_on demo save
-sleep 1.1
-type_text orders
-key alt+a
-wait_for 5 active_is 'Set table alias*' || fail "Alt+A did not open the alias window"
-type_text o
-key Return
-wait_for 5 active_is 'Quillon 1.7' || fail "the alias window did not return"
-key alt+F4
-wait_for 10 bash -c "! kill -0 $quillon_pid" || fail "Alt+F4 did not end the program"
+set_alias orders o
+close_with_alt_f4 "$quillon_pid"
 
 data=$home/.local/share/Brackwell/Quillon
 for file in conns.db tAliases.db quillon.INI; do

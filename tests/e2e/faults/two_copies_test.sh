@@ -9,13 +9,7 @@ install_portable_copy
 start_quillon
 first=$quillon_pid
 log_on demo save
-sleep 1.1
-type_text orders
-key alt+a
-wait_for 5 active_is 'Set table alias*' || fail "Alt+A did not open the alias window"
-type_text o
-key Return
-wait_for 5 active_is 'Quillon 1.7' || fail "the alias window did not return"
+set_alias orders o
 
 # The second copy, while the first stays open: the last logon is offered, the database changed.
 start_quillon
@@ -40,12 +34,10 @@ type_text x
 key Return
 wait_for 5 active_is 'Quillon 1.7' || fail "the alias window did not return"
 
-key alt+F4
-wait_for 10 bash -c "! kill -0 $second" || fail "the second copy did not end"
+close_with_alt_f4 "$second"
 xdotool search --onlyvisible --pid "$first" --name '^Quillon 1.7' windowactivate --sync >/dev/null 2>&1 || true
 wait_for 5 active_is 'Quillon 1.7' || fail "the first copy's window is not there"
-key alt+F4
-wait_for 10 bash -c "! kill -0 $first" || fail "the first copy did not end"
+close_with_alt_f4 "$first"
 
 aliases=$(sqlite3 "$app/tAliases.db" 'SELECT CATALOG || ":" || ALIASNAME FROM TablesAliases ORDER BY 1')
 [ "$aliases" = $'Inventory:x\nOrders:o' ] || fail "aliases kept: $aliases"
