@@ -58,6 +58,16 @@ key super+z
 wait_for 5 bash -c "[ \$(xdotool getwindowgeometry $main | sed -nE 's/.*Geometry: [0-9]+x([0-9]+).*/\1/p') -eq $full ]" ||
     fail "Win+Z did not roll the window down (height $(height), was $full)"
 
+# F1 shows the help at its contents page; closing the help leaves the program running.
+key F1
+wait_for 10 active_is 'Quillon Help' || fail "F1 did not show the help: $(active_name)"
+key Escape
+wait_for 5 bash -c '! xdotool search --onlyvisible --name "^Quillon Help" | grep -q .' ||
+    fail "Esc did not close the help"
+sleep 0.5
+quillon_alive || fail "closing the help ended the program"
+xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+
 # The user moves and resizes the window, then ends with Alt+F4: the layout is saved.
 xdotool windowmove --sync "$main" 400 120
 xdotool windowsize --sync "$main" 300 420
