@@ -1,7 +1,9 @@
 #include "browser/object_list.h"
 
+#include <unordered_map>
 #include <vector>
 
+#include "db/catalog_loads.h"
 #include "db/catalog_queries.h"
 #include "platform/core/text.h"
 
@@ -21,24 +23,47 @@ dialogs::AliasedTable AliasedTableOf(const ObjectRow& row) {
     return {row.OBJECT_ID, row.OBJECT_NAME, row.OBJECT_SCHEMA, row.OBJECT_CATALOG};
 }
 
-// The table's alias in the aliases file; blank when it has none.
-std::string StoredAlias(settings::TablesAliasesFile& aliases, const ObjectRow& row) {
-    if (!dialogs::FetchAlias(aliases, AliasedTableOf(row))) {
-        return {};
+// A key of the aliases file's find key (object id, catalog, schema and the first 20 characters
+// of the name), spelled so that equal texts are the keys the file takes for equal: trailing
+// blanks dropped, ASCII letter case ignored.
+std::string AliasKeyText(std::int32_t objectId, std::string_view catalog, std::string_view schema,
+                         std::string_view tableName) {
+    const std::string name = dialogs::AliasTableName(tableName);
+    std::string key = std::to_string(objectId);
+    for (const std::string_view part :
+         {TrimTrailingBlanks(catalog), TrimTrailingBlanks(schema), TrimTrailingBlanks(name)}) {
+        key += '\x1f';
+        for (const char c : part) {
+            key += AsciiLower(c);
+        }
     }
-    return std::string(TrimTrailingBlanks(aliases.buffer.ALIASNAME));
+    return key;
+}
+
+// Every alias of the file in one pass, by its key; of records with the same key the first
+// (lowest record number) counts, as a keyed fetch finds it.
+std::unordered_map<std::string, std::string> StoredAliases(settings::TablesAliasesFile& aliases) {
+    std::unordered_map<std::string, std::string> found;
+    for (const settings::AliasRecord& record : aliases.Browse(settings::AliasKey::KeyPrimary)) {
+        found.emplace(
+            AliasKeyText(record.OBJECTID, record.CATALOG, record.SCHEMA, record.TABLENAME),
+            TrimTrailingBlanks(record.ALIASNAME));
+    }
+    return found;
 }
 
 void LoadTablesAndViews(const db::ConnectionContext* context, settings::TablesAliasesFile& aliases,
                         std::string_view asClause, Queue<ObjectRow>& objects,
                         db::EngineYield& yield) {
     std::vector<db::TableRow> tables;
-    db::QueryTables(context, tables);
+    db::LoadTablesAndViews(context, tables);
+    const std::unordered_map<std::string, std::string> stored =
+        tables.empty() ? std::unordered_map<std::string, std::string>() : StoredAliases(aliases);
     for (const db::TableRow& table : tables) {
         yield.Yield();
         const std::string_view type = TrimTrailingBlanks(table.TABLE_TYPE);
         if (type != "TABLE" && type != "VIEW") {
-            continue;  // system tables and views, synonyms and the like
+            continue;  // system tables, synonyms and the like
         }
         ObjectRow row;
         row.DESCRIPTION = TrimTrailingBlanks(table.TABLE_NAME);
@@ -48,17 +73,13 @@ void LoadTablesAndViews(const db::ConnectionContext* context, settings::TablesAl
         row.OBJECT_NAME = table.TABLE_NAME;
         row.OBJECT_TYPE = table.TABLE_TYPE;
         row.OBJECT_ID = table.TABLE_ID;
-        objects.Append(std::move(row));
-    }
-    for (int position = 1; position <= objects.Records(); ++position) {
-        yield.Yield();
-        ObjectRow row = *objects.Get(position);
-        std::string alias = StoredAlias(aliases, row);
-        if (!alias.empty()) {
-            row.DESCRIPTION = Description(row.OBJECT_NAME, alias, asClause);
-            row.OBJ_ALIAS = std::move(alias);
-            objects.Put(position, std::move(row));
+        const auto alias = stored.find(AliasKeyText(table.TABLE_ID, table.TABLE_CATALOG,
+                                                    table.TABLE_SCHEMA, table.TABLE_NAME));
+        if (alias != stored.end() && !alias->second.empty()) {
+            row.DESCRIPTION = Description(row.OBJECT_NAME, alias->second, asClause);
+            row.OBJ_ALIAS = alias->second;
         }
+        objects.Append(std::move(row));
     }
 }
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "db/catalog_loads.h"
 #include "db/catalog_queries.h"
-#include "db/relation_queries.h"
 #include "platform/core/text.h"
 
 namespace quillon::browser {
@@ -98,11 +98,11 @@ void LoadConstraints(const db::ConnectionContext* context, std::string_view tabl
                      std::string_view schema, Queue<ConstraintDetailRow>& queue,
                      db::EngineYield& yield) {
     queue.Free();
-    std::vector<db::ConstraintRow> constraints;
-    db::QueryTableConstraints(context, tableName, schema, constraints);
-    std::vector<db::ConstraintColumnRow> columns;
-    for (const db::ConstraintRow& constraint : constraints) {
+    std::vector<db::ConstraintWithColumns> constraints;
+    db::LoadConstraintTree(context, tableName, schema, constraints);
+    for (const db::ConstraintWithColumns& entry : constraints) {
         yield.Yield();
+        const db::ConstraintRow& constraint = entry.constraint;
         const std::uint8_t icon = ConstraintIcon(constraint.CONSTRAINT_TYPE);
         if (icon == 0) {
             continue;
@@ -110,8 +110,7 @@ void LoadConstraints(const db::ConnectionContext* context, std::string_view tabl
         queue.Append(
             {FieldText(constraint.CONSTRAINT_NAME + " (" + constraint.CONSTRAINT_TYPE + ")"), icon,
              kClosedTop});
-        db::QueryConstraintColumns(context, constraint.CONSTRAINT_NAME, schema, columns);
-        for (const db::ConstraintColumnRow& column : columns) {
+        for (const db::ConstraintColumnRow& column : entry.columns) {
             yield.Yield();
             queue.Append({column.COLUMN_NAME, constraint_icon::kColumn, kSecond});
         }
@@ -121,21 +120,20 @@ void LoadConstraints(const db::ConnectionContext* context, std::string_view tabl
 void LoadIndexes(const db::ConnectionContext* context, std::string_view tableName,
                  std::string_view schema, Queue<IndexDetailRow>& queue, db::EngineYield& yield) {
     queue.Free();
-    std::vector<db::IndexRow> indexes;
-    db::QueryIndexes(context, tableName, schema, indexes);
-    std::vector<db::IndexKeyRow> keys;
-    for (const db::IndexRow& index : indexes) {
+    std::vector<db::IndexWithKeys> indexes;
+    db::LoadIndexTree(context, tableName, schema, indexes);
+    for (const db::IndexWithKeys& entry : indexes) {
         yield.Yield();
+        const db::IndexRow& index = entry.index;
         queue.Append({index.NAME, index_icon::kIndex, kClosedTop, index.ID, index.INDID, 0});
-        db::QueryIndexKeys(context, index.ID, index.INDID, keys);
-        for (const db::IndexKeyRow& key : keys) {
+        for (const db::IndexKey& key : entry.keys) {
             yield.Yield();
-            std::string description = key.NAME;
-            if (db::IsKeyDescending(context, index.ID, index.INDID, key.KEYNO)) {
+            std::string description = key.key.NAME;
+            if (key.descending) {
                 description = FieldText(description + " (DESCENDING)");
             }
             queue.Append({std::move(description), index_icon::kKeyColumn, kSecond, index.ID,
-                          index.INDID, key.KEYNO});
+                          index.INDID, key.key.KEYNO});
         }
     }
 }
@@ -144,7 +142,7 @@ void LoadRelations(const db::ConnectionContext* context, std::int32_t tableId,
                    Queue<RelationDetailRow>& queue, db::EngineYield& yield) {
     queue.Free();
     std::vector<db::RelationRow> relations;
-    db::QueryRelations(context, tableId, relations);
+    db::LoadRelationsWithNames(context, tableId, relations);
     for (const db::RelationRow& relation : relations) {
         yield.Yield();
         AppendRelation(relation, queue);

@@ -2,25 +2,31 @@
 
 #include <string>
 
+#include "db/catalog_conditions.h"
 #include "db/run_query.h"
 #include "db/sql_text.h"
 
 namespace quillon::db {
 
-namespace {
-
-// " AND <column>='<schema>'" when a schema is given, so that tables of the same name in other
-// schemas stay out of the answer.
 std::string SchemaCondition(std::string_view keyword, std::string_view column,
                             std::string_view schema) {
     if (TrimTrailingBlanks(schema).empty()) {
         return {};
     }
-    return " " + std::string(keyword) + " " + std::string(column) + "='" + SqlLiteralText(schema) +
-           "'";
+    return " " + std::string(keyword) + " " + std::string(column) + "=" + SqlNameLiteral(schema);
 }
 
-}  // namespace
+std::string TableConstraintsCondition(std::string_view tableName, std::string_view schema) {
+    return "TABLE_NAME=" + SqlNameLiteral(tableName) +
+           SchemaCondition("AND", "TABLE_SCHEMA", schema);
+}
+
+std::string ListedIndexesCondition(std::string_view tableName, std::string_view schema) {
+    return "idx.id = obj.id and obj.xtype='U' and (INDEXPROPERTY(idx.id, idx.name, "
+           "'isStatistics') = 0) and idx.indid<>255 and idx.name not in (select pk.name from "
+           "sysobjects pk where pk.xtype='PK') and obj.name=" +
+           SqlNameLiteral(tableName) + SchemaCondition("and", "SCHEMA_NAME(obj.uid)", schema);
+}
 
 void QueryTables(const ConnectionContext* context, std::vector<TableRow>& queue) {
     queue.clear();
@@ -42,7 +48,7 @@ void QueryTables(const ConnectionContext* context, std::vector<TableRow>& queue)
         const std::string name = BracketedNamePart(table.TABLE_CATALOG) + "." +
                                  BracketedNamePart(table.TABLE_SCHEMA) + "." +
                                  BracketedNamePart(table.TABLE_NAME);
-        RunQuery(context, "select object_id('" + SqlLiteralText(name) + "') as result", id,
+        RunQuery(context, "select object_id(" + SqlNameLiteral(name) + ") as result", id,
                  MatchMode::ByName);
         if (!id.empty()) {
             table.TABLE_ID = id.front().RESULT;
@@ -62,8 +68,8 @@ void QueryColumns(const ConnectionContext* context, std::string_view tableName,
                   std::string_view schema, std::vector<ColumnRow>& queue) {
     RunQuery(context,
              "SELECT TABLE_SCHEMA,TABLE_NAME,COLUMN_NAME,ORDINAL_POSITION,DATA_TYPE,"
-             "CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME='" +
-                 SqlLiteralText(tableName) + "'" + SchemaCondition("AND", "TABLE_SCHEMA", schema) +
+             "CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME=" +
+                 SqlNameLiteral(tableName) + SchemaCondition("AND", "TABLE_SCHEMA", schema) +
                  " ORDER BY ORDINAL_POSITION",
              queue, MatchMode::ByName);
 }
@@ -73,8 +79,8 @@ void QueryTableConstraints(const ConnectionContext* context, std::string_view ta
     RunQuery(context,
              "SELECT CONSTRAINT_CATALOG,CONSTRAINT_SCHEMA,CONSTRAINT_NAME,TABLE_CATALOG,"
              "TABLE_SCHEMA,TABLE_NAME,CONSTRAINT_TYPE FROM INFORMATION_SCHEMA.TABLE_CONSTRAINTS "
-             "WHERE TABLE_NAME='" +
-                 SqlLiteralText(tableName) + "'" + SchemaCondition("AND", "TABLE_SCHEMA", schema),
+             "WHERE " +
+                 TableConstraintsCondition(tableName, schema),
              queue, MatchMode::ByName);
 }
 
@@ -83,8 +89,8 @@ void QueryConstraintColumns(const ConnectionContext* context, std::string_view c
     RunQuery(context,
              "SELECT TABLE_CATALOG,TABLE_SCHEMA,TABLE_NAME,COLUMN_NAME,CONSTRAINT_CATALOG,"
              "CONSTRAINT_SCHEMA,CONSTRAINT_NAME FROM INFORMATION_SCHEMA.CONSTRAINT_COLUMN_USAGE "
-             "WHERE CONSTRAINT_NAME='" +
-                 SqlLiteralText(constraintName) + "'" +
+             "WHERE CONSTRAINT_NAME=" +
+                 SqlNameLiteral(constraintName) +
                  SchemaCondition("AND", "CONSTRAINT_SCHEMA", schema),
              queue, MatchMode::ByName);
 }
@@ -92,12 +98,8 @@ void QueryConstraintColumns(const ConnectionContext* context, std::string_view c
 void QueryIndexes(const ConnectionContext* context, std::string_view tableName,
                   std::string_view schema, std::vector<IndexRow>& queue) {
     RunQuery(context,
-             "SELECT idx.name,idx.id,idx.indid FROM sysindexes idx, sysobjects obj WHERE idx.id = "
-             "obj.id and obj.xtype='U' and (INDEXPROPERTY(idx.id, idx.name, 'isStatistics') = 0) "
-             "and idx.indid<>255 and idx.name not in (select pk.name from sysobjects pk where "
-             "pk.xtype='PK') and obj.name='" +
-                 SqlLiteralText(tableName) + "'" +
-                 SchemaCondition("and", "SCHEMA_NAME(obj.uid)", schema),
+             "SELECT idx.name,idx.id,idx.indid FROM sysindexes idx, sysobjects obj WHERE " +
+                 ListedIndexesCondition(tableName, schema),
              queue, MatchMode::ByName);
 }
 

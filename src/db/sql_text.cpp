@@ -8,6 +8,10 @@ std::string SqlLiteralText(std::string_view name) {
     return DoubleEach(TrimTrailingBlanks(name), '\'');
 }
 
+std::string SqlNameLiteral(std::string_view name) {
+    return "N'" + SqlLiteralText(name) + "'";
+}
+
 std::string BracketedNamePart(std::string_view part) {
     part = TrimTrailingBlanks(part);
     if (part.empty()) {

@@ -324,7 +324,7 @@ TEST(SpTables, ListsTablesAndViewsInServerOrder) {
     EXPECT_EQ(names, (std::vector<std::string>{"TABLE_QUALIFIER", "TABLE_OWNER", "TABLE_NAME",
                                                "TABLE_TYPE", "REMARKS"}));
     const Rows rows = ToRows(rs);
-    ASSERT_EQ(rows.size(), 32u + 3u + 12u);
+    ASSERT_EQ(rows.size(), 32u + 3u + 14u);
     EXPECT_EQ(rows.front(),
               (std::vector<std::string>{"Orders", "dbo", "AppSettings", "TABLE", "NULL"}));
     EXPECT_EQ(rows.back(),

@@ -161,7 +161,7 @@ TEST_P(CatalogDatabaseTest, TablesCostOneRequestPerObjectAndEveryNameGetsItsId) 
         for (char c : t.TABLE_NAME) {
             name += c == ']' ? "]]" : c == '\'' ? "''" : std::string(1, c);
         }
-        expected.push_back("select object_id('" + name + "]') as result");
+        expected.push_back("select object_id(N'" + name + "]') as result");
     }
     ExpectSent(expected);
 
@@ -212,18 +212,18 @@ TEST_P(CatalogDatabaseTest, EveryOperationSendsItsText) {
     const std::string i = std::to_string(indexId);
     ExpectSent({
         "SELECT TABLE_SCHEMA,TABLE_NAME,COLUMN_NAME,ORDINAL_POSITION,DATA_TYPE,CHARACTER_MAXIMUM_"
-        "LENGTH FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME='Orders' AND TABLE_SCHEMA='dbo' "
+        "LENGTH FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME=N'Orders' AND TABLE_SCHEMA=N'dbo' "
         "ORDER BY ORDINAL_POSITION",
         "SELECT CONSTRAINT_CATALOG,CONSTRAINT_SCHEMA,CONSTRAINT_NAME,TABLE_CATALOG,TABLE_SCHEMA,"
         "TABLE_NAME,CONSTRAINT_TYPE FROM INFORMATION_SCHEMA.TABLE_CONSTRAINTS WHERE "
-        "TABLE_NAME='Orders' AND TABLE_SCHEMA='dbo'",
+        "TABLE_NAME=N'Orders' AND TABLE_SCHEMA=N'dbo'",
         "SELECT TABLE_CATALOG,TABLE_SCHEMA,TABLE_NAME,COLUMN_NAME,CONSTRAINT_CATALOG,CONSTRAINT_"
         "SCHEMA,CONSTRAINT_NAME FROM INFORMATION_SCHEMA.CONSTRAINT_COLUMN_USAGE WHERE "
-        "CONSTRAINT_NAME='FK_Orders_Customers' AND CONSTRAINT_SCHEMA='dbo'",
+        "CONSTRAINT_NAME=N'FK_Orders_Customers' AND CONSTRAINT_SCHEMA=N'dbo'",
         "SELECT idx.name,idx.id,idx.indid FROM sysindexes idx, sysobjects obj WHERE idx.id = "
         "obj.id and obj.xtype='U' and (INDEXPROPERTY(idx.id, idx.name, 'isStatistics') = 0) and "
         "idx.indid<>255 and idx.name not in (select pk.name from sysobjects pk where "
-        "pk.xtype='PK') and obj.name='Orders' and SCHEMA_NAME(obj.uid)='dbo'",
+        "pk.xtype='PK') and obj.name=N'Orders' and SCHEMA_NAME(obj.uid)=N'dbo'",
         "select cols.name,idx.keyno from syscolumns cols, sysindexkeys idx where idx.id=" + o +
             " and idx.indid=" + i +
             " and cols.colid=idx.colid and cols.id=idx.id order by idx.keyno",

@@ -186,10 +186,10 @@ TEST(QueryTables, OneIdRequestPerObjectWithEscapedNamesAfterTheRowsetIsReleased)
 
     const std::vector<std::string> expected = {
         FakeServer::kTablesRowset,
-        "select object_id('[Orders].[dbo].[Customers]') as result",
-        "select object_id('[Orders].[dbo].[O''Neil]') as result",
-        "select object_id('[Orders].[sales].[Order.Lines]') as result",
-        "select object_id('[Orders].[dbo].[odd]]name]') as result",
+        "select object_id(N'[Orders].[dbo].[Customers]') as result",
+        "select object_id(N'[Orders].[dbo].[O''Neil]') as result",
+        "select object_id(N'[Orders].[sales].[Order.Lines]') as result",
+        "select object_id(N'[Orders].[dbo].[odd]]name]') as result",
     };
     EXPECT_EQ(server.sent, expected);
     EXPECT_EQ(server.liveResultsAtLastRequest, 0) << "the rowset was still open";
@@ -208,7 +208,7 @@ TEST(QueryTables, BlankCatalogOrSchemaLeavesThatPartToTheServer) {
     std::vector<TableRow> tables;
     QueryTables(context.get(), tables);
     ASSERT_EQ(server.sent.size(), 2u);
-    EXPECT_EQ(server.sent[1], "select object_id('..[T]') as result");
+    EXPECT_EQ(server.sent[1], "select object_id(N'..[T]') as result");
     EXPECT_EQ(tables[0].TABLE_ID, 0) << "no row: the id stays 0";
 }
 
@@ -237,14 +237,14 @@ TEST(CatalogQueries, SplicedNamesAreEscapedAndSchemaIsAsked) {
     std::vector<IndexRow> indexes;
     QueryIndexes(context.get(), "O'Neil", "dbo", indexes);
     ASSERT_EQ(server.sent.size(), 4u);
-    EXPECT_NE(server.sent[0].find("WHERE TABLE_NAME='O''Neil' AND TABLE_SCHEMA='dbo' ORDER BY"),
+    EXPECT_NE(server.sent[0].find("WHERE TABLE_NAME=N'O''Neil' AND TABLE_SCHEMA=N'dbo' ORDER BY"),
               std::string::npos)
         << server.sent[0];
-    EXPECT_TRUE(server.sent[1].ends_with("WHERE TABLE_NAME='O''Neil' AND TABLE_SCHEMA='it''s'"))
+    EXPECT_TRUE(server.sent[1].ends_with("WHERE TABLE_NAME=N'O''Neil' AND TABLE_SCHEMA=N'it''s'"))
         << server.sent[1];
-    EXPECT_TRUE(server.sent[2].ends_with("WHERE CONSTRAINT_NAME='PK_O''Neil'"))
+    EXPECT_TRUE(server.sent[2].ends_with("WHERE CONSTRAINT_NAME=N'PK_O''Neil'"))
         << "a blank schema asks every schema: " << server.sent[2];
-    EXPECT_TRUE(server.sent[3].ends_with("and obj.name='O''Neil' and SCHEMA_NAME(obj.uid)='dbo'"))
+    EXPECT_TRUE(server.sent[3].ends_with("and obj.name=N'O''Neil' and SCHEMA_NAME(obj.uid)=N'dbo'"))
         << server.sent[3];
 }
 

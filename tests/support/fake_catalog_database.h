@@ -92,18 +92,28 @@ public:
     }
 
     std::optional<FakeAnswer> Answer(const std::string& sql) const;
+
+private:
+    // The relations of a table with their names, those it holds first.
+    FakeAnswer RelationsWithNames(std::int32_t tableId) const;
 };
 
 namespace detail {
 
-// The text of the quoted literal that follows `marker` ("TABLE_NAME="), quotes undoubled.
+// The text of the quoted literal, N'...' or '...', that follows `marker` ("TABLE_NAME="),
+// quotes undoubled.
 inline std::optional<std::string> Literal(const std::string& sql, const std::string& marker) {
-    const std::size_t at = sql.find(marker + "'");
+    std::size_t at = sql.find(marker + "N'");
+    std::size_t open = marker.size() + 1;
+    if (at == std::string::npos) {
+        at = sql.find(marker + "'");
+        open = marker.size();
+    }
     if (at == std::string::npos) {
         return std::nullopt;
     }
     std::string text;
-    for (std::size_t i = at + marker.size() + 1; i < sql.size(); ++i) {
+    for (std::size_t i = at + open + 1; i < sql.size(); ++i) {
         if (sql[i] == '\'') {
             if (i + 1 < sql.size() && sql[i + 1] == '\'') {
                 text += '\'';
@@ -138,7 +148,54 @@ inline std::optional<FakeAnswer> FakeCatalog::Answer(const std::string& sql) con
     using detail::Literal;
     using detail::Number;
     using detail::SchemaMatches;
-    if (sql.starts_with("select object_id('")) {
+    if (sql.find("FROM sys.all_objects o") != std::string::npos) {
+        // The object list at once: tables and views only, as the server's type filter leaves.
+        FakeAnswer answer{{"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE", "TABLE_ID"},
+                          {}};
+        for (const CatalogTable& t : tables) {
+            if (t.type == "TABLE" || t.type == "VIEW") {
+                answer.rows.push_back({t.catalog, t.schema, t.name, t.type, std::int64_t{t.id}});
+            }
+        }
+        return answer;
+    }
+    if (sql.find("FROM INFORMATION_SCHEMA.KEY_COLUMN_USAGE") != std::string::npos) {
+        // The key columns of the table's key constraints.
+        const auto table = Literal(sql, "TABLE_NAME=");
+        const auto schema = Literal(sql, "TABLE_SCHEMA=");
+        FakeAnswer answer{
+            {"TABLE_SCHEMA", "TABLE_NAME", "COLUMN_NAME", "CONSTRAINT_SCHEMA", "CONSTRAINT_NAME"},
+            {}};
+        for (const CatalogConstraint& c : constraints) {
+            if (c.table == table && SchemaMatches(schema, c.schema) && c.type != "CHECK") {
+                for (const std::string& column : c.columns) {
+                    answer.rows.push_back({c.schema, c.table, column, c.schema, c.name});
+                }
+            }
+        }
+        return answer;
+    }
+    if (sql.find("sysindexkeys k, syscolumns cols") != std::string::npos) {
+        // The keys of the table's listed indexes, with their directions.
+        const auto table = Literal(sql, "obj.name=");
+        const auto schema = Literal(sql, "SCHEMA_NAME(obj.uid)=");
+        FakeAnswer answer{{"ID", "INDID", "NAME", "KEYNO", "DESCENDING"}, {}};
+        for (const CatalogIndex& i : indexes) {
+            if (i.table == table && SchemaMatches(schema, i.schema)) {
+                std::int64_t keyno = 0;
+                for (const CatalogIndexKey& key : i.keys) {
+                    answer.rows.push_back({std::int64_t{i.tableId}, std::int64_t{i.indid},
+                                           key.column, ++keyno,
+                                           std::int64_t{key.descending ? 1 : 0}});
+                }
+            }
+        }
+        return answer;
+    }
+    if (sql.find("FROM sysreferences r WHERE r.fkeyid=") != std::string::npos) {
+        return RelationsWithNames(Number(sql, "r.fkeyid="));
+    }
+    if (sql.starts_with("select object_id(")) {
         for (const CatalogTable& t : tables) {
             if (sql.find("[" + t.catalog + "].[" + t.schema + "].[" + t.name + "]") !=
                 std::string::npos) {
@@ -277,6 +334,48 @@ inline std::optional<FakeAnswer> FakeCatalog::Answer(const std::string& sql) con
         return named(columnNames, std::pair{Number(sql, "id="), Number(sql, "colid=")});
     }
     return std::nullopt;
+}
+
+inline FakeAnswer FakeCatalog::RelationsWithNames(std::int32_t tableId) const {
+    std::vector<std::string> names = {"RELATTYPE",  "constid", "fkeyid",   "rkeyid",
+                                      "rkeyindid",  "keycnt",  "FKEYNAME", "FTABLENAME",
+                                      "RTABLENAME", "RKEYNAME"};
+    for (const char* side : {"FNAME", "RNAME"}) {
+        for (int slot = 1; slot <= 16; ++slot) {
+            names.push_back(side + std::to_string(slot));
+        }
+    }
+    const auto name = [](const auto& names, const auto& key) {
+        const auto found = names.find(key);
+        return found == names.end() ? FieldValue() : FieldValue(found->second);
+    };
+    FakeAnswer answer{names, {}};
+    for (const std::int64_t relationType : {2, 1}) {
+        for (const CatalogReference& r : references) {
+            if ((relationType == 2 ? r.fkeyid : r.rkeyid) != tableId) {
+                continue;
+            }
+            std::vector<FieldValue> row = {relationType,
+                                           std::int64_t{r.constid},
+                                           std::int64_t{r.fkeyid},
+                                           std::int64_t{r.rkeyid},
+                                           std::int64_t{r.rkeyindid},
+                                           std::int64_t(r.fkeys.size()),
+                                           name(objectNames, r.constid),
+                                           name(objectNames, r.fkeyid),
+                                           name(objectNames, r.rkeyid),
+                                           name(indexNames, std::pair{r.rkeyid, r.rkeyindid})};
+            for (const auto& [id, keys] : {std::pair{r.fkeyid, &r.fkeys}, {r.rkeyid, &r.rkeys}}) {
+                for (std::size_t slot = 0; slot < 16; ++slot) {
+                    row.push_back(slot < keys->size()
+                                      ? name(columnNames, std::pair{id, (*keys)[slot]})
+                                      : FieldValue());
+                }
+            }
+            answer.rows.push_back(std::move(row));
+        }
+    }
+    return answer;
 }
 
 }  // namespace quillon::testing

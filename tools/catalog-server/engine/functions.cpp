@@ -150,9 +150,14 @@ void IndexProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return;
     }
     const std::string property = FoldName(Text(argv[2]));
-    if (property == "isstatistics" || property == "isautostatistics" ||
-        property == "ishypothetical") {
-        sqlite3_result_int(ctx, 0);
+    if (property == "isstatistics") {
+        sqlite3_result_int(ctx, found->statistics ? 1 : 0);
+    } else if (property == "isautostatistics") {
+        sqlite3_result_int(ctx, 0);  // scripts create statistics by name only
+    } else if (property == "ishypothetical") {
+        sqlite3_result_int(ctx, found->hypothetical ? 1 : 0);
+    } else if (property == "isdisabled") {
+        sqlite3_result_int(ctx, found->disabled ? 1 : 0);
     } else if (property == "isclustered") {
         sqlite3_result_int(ctx, found->clustered ? 1 : 0);
     } else if (property == "isunique") {
@@ -172,7 +177,7 @@ void IndexKeyProperty(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const IndexDef* ix =
         FindIndex(Info(ctx).database->TableById(sqlite3_value_int(argv[0])), argv[1]);
     const int keyno = sqlite3_value_int(argv[2]);
-    if (!ix || keyno < 1 || keyno > static_cast<int>(ix->keys.size())) {
+    if (!ix || ix->statistics || keyno < 1 || keyno > static_cast<int>(ix->keys.size())) {
         sqlite3_result_null(ctx);
         return;
     }

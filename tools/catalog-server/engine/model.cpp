@@ -91,7 +91,10 @@ const std::vector<SystemView>& SystemViews() {
          "INFORMATION_SCHEMA.CONSTRAINT_COLUMN_USAGE"},
         {-1073624856, "INFORMATION_SCHEMA", "ROUTINES", "INFORMATION_SCHEMA.ROUTINES"},
         {-1073624849, "INFORMATION_SCHEMA", "VIEWS", "INFORMATION_SCHEMA.VIEWS"},
+        {-1073624857, "INFORMATION_SCHEMA", "KEY_COLUMN_USAGE",
+         "INFORMATION_SCHEMA.KEY_COLUMN_USAGE"},
         {-1073741791, "sys", "schemas", "schemas"},
+        {-1073741790, "sys", "all_objects", "all_objects"},
     };
     return views;
 }

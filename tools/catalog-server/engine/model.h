@@ -59,6 +59,9 @@ struct IndexDef {
     std::vector<IndexKey> keys;
     std::vector<int> included;  // colids listed with keyno 0
     bool columnstore = false;   // its columns are all listed with keyno 0
+    bool statistics = false;    // CREATE STATISTICS: a row of sysindexes, no keys in sysindexkeys
+    bool hypothetical = false;  // WITH STATISTICS_ONLY, as the tuning advisor leaves them
+    bool disabled = false;      // ALTER INDEX ... DISABLE
 };
 
 enum class ConstraintKind { PrimaryKey, Unique, ForeignKey, Check, Default };

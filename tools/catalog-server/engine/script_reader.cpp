@@ -323,6 +323,8 @@ private:
             Create();
         } else if (t.IsWord("ALTER") && Peek(1).IsWord("TABLE")) {
             AlterTable();
+        } else if (t.IsWord("ALTER") && Peek(1).IsWord("INDEX") && AlterIndexChangesCatalog()) {
+            AlterIndex();
         } else if (t.kind == TokenKind::Name) {
             std::string what = UpperText(t.text);
             if (Peek(1).kind == TokenKind::Name && (t.IsWord("ALTER") || t.IsWord("DROP"))) {
@@ -444,6 +446,8 @@ private:
             CreateType();
         } else if (Accept("FUNCTION")) {
             CreateFunction();
+        } else if (Accept("STATISTICS")) {
+            CreateStatistics();
         } else if (Accept("SEQUENCE")) {
             CreateObjectRowOnly("SO");
         } else if (Accept("SYNONYM")) {
@@ -686,9 +690,11 @@ private:
             if (Peek().IsWord("WITH") && Peek(1).IsOp("(")) {
                 ++p_;
                 SkipParens();
-            } else if (Peek().IsWord("WITH") && Peek(1).IsWord("FILLFACTOR")) {
+            } else if (Peek().IsWord("WITH") &&
+                       (Peek(1).IsWord("FILLFACTOR") || Peek(1).IsWord("STATISTICS_ONLY"))) {
                 p_ += 2;
                 AcceptOp("=");
+                AcceptOp("-");
                 ++p_;
             } else if (Peek().IsWord("ON") && !Peek(1).IsWord("DELETE") &&
                        !Peek(1).IsWord("UPDATE")) {
@@ -959,7 +965,7 @@ private:
 
     bool HasClustered(const TableDef& table) const {
         return std::any_of(table.indexes.begin(), table.indexes.end(),
-                           [](const IndexDef& ix) { return ix.clustered; });
+                           [](const IndexDef& ix) { return ix.clustered && !ix.hypothetical; });
     }
 
     // Gives the table a new index: a clustered one replaces the heap row as indid 1.
@@ -970,7 +976,7 @@ private:
                                              "' already exists on table '" + table.name + "'"};
             }
         }
-        if (index.clustered) {
+        if (index.clustered && !index.hypothetical) {
             if (HasClustered(table)) {
                 throw ParseFailure{line, "cannot create more than one clustered index on table '" +
                                              table.name + "'"};
@@ -1396,17 +1402,7 @@ private:
         Expect("INDEX");
         ix.name = Name();
         Expect("ON");
-        const auto [schemaId, name] = ObjectName();
-        const auto id = db_.ObjectIdOf(schemaId, name);
-        TableDef* table = nullptr;
-        if (id) {
-            if (const auto it = db_.tableById.find(*id); it != db_.tableById.end()) {
-                table = &db_.tables[it->second];
-            }
-        }
-        if (!table) {
-            Fail("cannot find the object '" + name + "' for index '" + ix.name + "'");
-        }
+        TableDef* table = &IndexedObject("index '" + ix.name + "'");
         if (ix.columnstore && ix.clustered) {
             for (std::size_t c = 0; c < table->columns.size(); ++c) {
                 ix.included.push_back(static_cast<int>(c) + 1);
@@ -1435,8 +1431,107 @@ private:
                 }
             }
         }
+        ix.hypothetical = StatisticsOnly();
         SkipConstraintOptions();
         AddIndex(*table, std::move(ix), line);
+    }
+
+    // Whether the options from here to the statement's end hold STATISTICS_ONLY: the tuning
+    // advisor's hypothetical index, which only carries statistics.
+    bool StatisticsOnly() const {
+        int depth = 0;
+        for (std::size_t k = p_; k < tokens_.size(); ++k) {
+            const Token& t = tokens_[k];
+            if (t.IsOp("(")) {
+                ++depth;
+            } else if (t.IsOp(")")) {
+                --depth;
+            } else if (depth == 0 && (t.IsOp(";") || IsStatementStart(t))) {
+                return false;
+            } else if (t.IsWord("STATISTICS_ONLY")) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The table (or indexed view) an index or statistics object is made on.
+    TableDef& IndexedObject(const std::string& what) {
+        const auto [schemaId, name] = ObjectName();
+        if (const auto id = db_.ObjectIdOf(schemaId, name)) {
+            if (const auto it = db_.tableById.find(*id); it != db_.tableById.end()) {
+                return db_.tables[it->second];
+            }
+        }
+        Fail("cannot find the object '" + name + "' for " + what);
+    }
+
+    // CREATE STATISTICS name ON table (columns) [WHERE ...] [WITH ...]: a row of sysindexes in
+    // the indexes' id space that INDEXPROPERTY calls statistics.
+    void CreateStatistics() {
+        const int line = Line();
+        IndexDef stats;
+        stats.statistics = true;
+        stats.name = Name();
+        Expect("ON");
+        TableDef& table = IndexedObject("statistics '" + stats.name + "'");
+        for (const auto& column : KeyColumnList(false)) {
+            stats.keys.push_back({ColumnId(table, column.first, line), false});
+        }
+        while (!AtStatementEnd()) {
+            ++p_;  // WHERE filter, WITH FULLSCAN, NORECOMPUTE and the like
+        }
+        AddIndex(table, std::move(stats), line);
+    }
+
+    // ALTER INDEX name|ALL ON table DISABLE or REBUILD: the only forms the catalog views show.
+    bool AlterIndexChangesCatalog() const {
+        for (std::size_t k = 2; p_ + k < tokens_.size(); ++k) {
+            const Token& t = Peek(k);
+            if (t.IsOp(";") || (k > 3 && IsStatementStart(t))) {
+                break;
+            }
+            if (t.IsWord("DISABLE") || t.IsWord("REBUILD")) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void AlterIndex() {
+        const int line = Line();
+        p_ += 2;
+        const bool all = Accept("ALL");
+        const std::string name = all ? std::string() : Name();
+        Expect("ON");
+        TableDef& table = IndexedObject("index '" + name + "'");
+        const bool disable = Accept("DISABLE");
+        if (!disable) {
+            Expect("REBUILD");
+        }
+        while (!AtStatementEnd()) {
+            ++p_;  // PARTITION = ..., WITH (...)
+        }
+        IndexDef* named = nullptr;
+        for (IndexDef& ix : table.indexes) {
+            if (ix.indid != 0 && !ix.statistics && !all && EqualsNoCase(ix.name, name)) {
+                named = &ix;
+            }
+        }
+        if (!all && !named) {
+            throw ParseFailure{line,
+                               "cannot find index '" + name + "' on table '" + table.name + "'"};
+        }
+        for (IndexDef& ix : table.indexes) {
+            if (ix.indid == 0 || ix.statistics || ix.hypothetical) {
+                continue;
+            }
+            // A disabled clustered index takes every index of its table with it; a rebuild
+            // brings back only the index it names.
+            if (all || &ix == named || (disable && named != nullptr && named->clustered)) {
+                ix.disabled = disable;
+            }
+        }
     }
 
     std::string BatchText() const { return std::string(batch_); }

@@ -230,6 +230,30 @@ const std::vector<TableSpec>& Specs() {
         {"schemas",
          {{"name", "sysname", true}, {"schema_id", "int", true}, {"principal_id", "int", false}},
          {"schema_id"}},
+        {"all_objects",
+         {{"name", "sysname", true},
+          {"object_id", "int", true},
+          {"principal_id", "int", false},
+          {"schema_id", "int", true},
+          {"parent_object_id", "int", true},
+          {"type", "char(2)", true},
+          {"type_desc", "nvarchar(60)", false},
+          {"create_date", "datetime", true},
+          {"modify_date", "datetime", true},
+          {"is_ms_shipped", "bit", true},
+          {"is_published", "bit", true},
+          {"is_schema_published", "bit", true}},
+         {"object_id", "schema_id, name"}},
+        {"INFORMATION_SCHEMA.KEY_COLUMN_USAGE",
+         {{"CONSTRAINT_CATALOG", "nvarchar(128)", false},
+          {"CONSTRAINT_SCHEMA", "nvarchar(128)", false},
+          {"CONSTRAINT_NAME", "sysname", true},
+          {"TABLE_CATALOG", "nvarchar(128)", false},
+          {"TABLE_SCHEMA", "nvarchar(128)", false},
+          {"TABLE_NAME", "sysname", true},
+          {"COLUMN_NAME", "nvarchar(128)", false},
+          {"ORDINAL_POSITION", "int", true}},
+         {"CONSTRAINT_NAME", "TABLE_NAME"}},
     };
     return specs;
 }
@@ -631,7 +655,42 @@ private:
                     I(0),       I(0),     I(0),        S(type),        I(o->xtype == "U" ? 1 : 0),
                     I(sysstat), I(0),     S(created_), I(0),           I(0),
                     I(0),       I(0),     I(0),        I(0),           I(0)});
+            // sys.all_objects spells PK and UQ out, where sysobjects folds them into K.
+            Insert("all_objects", {S(o->name), I(o->id), kNull, I(o->schemaId), I(o->parentId),
+                                   Owned(std::move(xtype)), S(TypeDescription(o->xtype)),
+                                   S(created_), S(created_), I(0), I(0), I(0)});
         }
+        // The system views this server serves are the shipped objects of sys.all_objects.
+        for (const SystemView& v : SystemViews()) {
+            const SchemaDef* schema = db_.FindSchema(v.schema);
+            Insert("all_objects", {S(v.name), I(v.id), kNull, I(schema ? schema->id : 4), I(0),
+                                   S("V "), S("VIEW"), S(created_), S(created_), I(1), I(0), I(0)});
+        }
+    }
+
+    // sys.objects.type_desc of a type code.
+    static const char* TypeDescription(std::string_view xtype) {
+        static const std::pair<std::string_view, const char*> kDescriptions[] = {
+            {"U", "USER_TABLE"},
+            {"V", "VIEW"},
+            {"P", "SQL_STORED_PROCEDURE"},
+            {"FN", "SQL_SCALAR_FUNCTION"},
+            {"IF", "SQL_INLINE_TABLE_VALUED_FUNCTION"},
+            {"TF", "SQL_TABLE_VALUED_FUNCTION"},
+            {"TR", "SQL_TRIGGER"},
+            {"PK", "PRIMARY_KEY_CONSTRAINT"},
+            {"UQ", "UNIQUE_CONSTRAINT"},
+            {"F", "FOREIGN_KEY_CONSTRAINT"},
+            {"C", "CHECK_CONSTRAINT"},
+            {"D", "DEFAULT_CONSTRAINT"},
+            {"SO", "SEQUENCE_OBJECT"},
+            {"SN", "SYNONYM"}};
+        for (const auto& [code, description] : kDescriptions) {
+            if (code == xtype) {
+                return description;
+            }
+        }
+        return "USER_TABLE";
     }
 
     void ColumnRow(int objectId, const ColumnDef& c, int colid, bool parameter) {
@@ -721,6 +780,12 @@ private:
                 if (ix.uniqueConstraint) {
                     status |= 4096;
                 }
+                if (ix.hypothetical) {
+                    status |= 32;
+                }
+                if (ix.statistics) {
+                    status |= 64;
+                }
                 const bool heap = ix.indid == 0;
                 Insert("sysindexes", {I(t->id),
                                       I(status),
@@ -751,6 +816,9 @@ private:
                                       kNull,
                                       I(8000),
                                       I(0)});
+                if (ix.statistics) {
+                    continue;  // statistics have no index keys
+                }
                 for (std::size_t k = 0; k < ix.keys.size(); ++k) {
                     Insert("sysindexkeys", {I(t->id), I(ix.indid), I(ix.keys[k].colid),
                                             I(static_cast<int>(k) + 1)});
@@ -849,6 +917,14 @@ private:
                 Insert("INFORMATION_SCHEMA.CONSTRAINT_COLUMN_USAGE",
                        {catalog, schema, S(t->name), S(t->columns[colid - 1].name), catalog, schema,
                         S(c->name)});
+            }
+            // Key constraints only, in key order; a foreign key lists its referencing columns.
+            if (c->kind != ConstraintKind::Check) {
+                for (std::size_t k = 0; k < c->columns.size(); ++k) {
+                    Insert("INFORMATION_SCHEMA.KEY_COLUMN_USAGE",
+                           {catalog, schema, S(c->name), catalog, schema, S(t->name),
+                            S(t->columns[c->columns[k] - 1].name), I(static_cast<int>(k) + 1)});
+                }
             }
         }
         Routines();

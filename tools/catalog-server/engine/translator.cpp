@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "functions.h"
 #include "text.h"
@@ -18,7 +19,16 @@ struct Level {
     std::string closeSuffix;  // CONVERT(type, x) closes as CAST(x AS type)
     bool dropRest = false;    // CONVERT's style argument
     bool cast = false;        // inside CAST( ... ), the type after AS is raw
+    std::string afterClose;   // emitted after the closing parenthesis
 };
+
+// Catalog functions whose text results take the database's collation, as the literals and
+// catalog columns they are compared with do ("coercible-default" in SQL Server's terms); SQLite
+// would compare them byte by byte.
+bool ReturnsName(const std::string& upperName) {
+    return upperName == "OBJECT_NAME" || upperName == "SCHEMA_NAME" || upperName == "DB_NAME" ||
+           upperName == "COL_NAME" || upperName == "USER_NAME" || upperName == "TYPE_NAME";
+}
 
 // Words this translator understands as SQL keywords; they go through as written.
 bool IsHandledKeyword(const Token& t) {
@@ -502,6 +512,7 @@ private:
             if (upper == "LEFT" || upper == "RIGHT" || upper == "ISNULL") {
                 name = "tsql_" + LowerText(name);
             }
+            collateNextCall_ = ReturnsName(upper);
             Emit(name, i_);
             ++i_;
             return;
@@ -620,7 +631,11 @@ private:
             Emit("(", at);
             ++i_;
             const Clause clause = level.clause;
-            levels_.emplace_back().clause = clause;  // `level` dies with the vector's growth
+            Level& inner = levels_.emplace_back();  // `level` dies with the vector's growth
+            inner.clause = clause;
+            if (std::exchange(collateNextCall_, false)) {
+                inner.afterClose = "COLLATE MSSQL";
+            }
             return;
         }
         if (tok.IsOp(")")) {
@@ -635,6 +650,9 @@ private:
                 Emit(inner.closeSuffix, at);
             }
             Emit(")", at);
+            if (!inner.afterClose.empty()) {
+                Emit(inner.afterClose, at);
+            }
             ++i_;
             return;
         }
@@ -825,6 +843,7 @@ private:
     bool selectListSeen_ = false;
     bool inOuterSelectList_ = false;
     bool itemStart_ = false;
+    bool collateNextCall_ = false;  // the call just emitted returns a name
     std::string pendingAlias_;
 };
 
