@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "db/catalog_loads.h"
 #include "db/catalog_queries.h"
 #include "db/field_conversion.h"
 #include "db/relation_queries.h"
@@ -395,6 +396,146 @@ TEST(QueryRelations, ConstraintWhoseIdNoLongerResolvesHasABlankName) {
     EXPECT_EQ(relations[0].CONSTID, 999);
     EXPECT_EQ(relations[0].FKEYNAME, "");
     EXPECT_EQ(relations[0].FTABLENAME, "Employees") << "the rest is still looked up";
+}
+
+// ---- the loads in a fixed number of requests ----
+
+// An answer of the fake server by the table its text names, so the tests need not spell texts.
+std::optional<FakeAnswer> LoadAnswers(const std::string& sql) {
+    if (sql.find("FROM INFORMATION_SCHEMA.KEY_COLUMN_USAGE") != std::string::npos) {
+        // Out of the constraints' order: the load files each column under its constraint.
+        return FakeAnswer{{"CONSTRAINT_NAME", "COLUMN_NAME"},
+                          {{std::string("UQ_T_Code"), std::string("Code")},
+                           {std::string("PK_T"), std::string("Year")},
+                           {std::string("PK_T"), std::string("Number")}}};
+    }
+    if (sql.find("FROM INFORMATION_SCHEMA.TABLE_CONSTRAINTS") != std::string::npos) {
+        if (sql.find("TABLE_NAME=N'Checked'") != std::string::npos) {
+            return FakeAnswer{{"CONSTRAINT_NAME", "CONSTRAINT_TYPE"},
+                              {{std::string("CK_Checked"), std::string("CHECK")}}};
+        }
+        return FakeAnswer{{"CONSTRAINT_NAME", "CONSTRAINT_TYPE"},
+                          {{std::string("PK_T"), std::string("PRIMARY KEY")},
+                           {std::string("CK_T"), std::string("CHECK")},
+                           {std::string("UQ_T_Code"), std::string("UNIQUE")}}};
+    }
+    if (sql.find("sysindexkeys k, syscolumns cols") != std::string::npos) {
+        return FakeAnswer{
+            {"ID", "INDID", "NAME", "KEYNO", "DESCENDING"},
+            {{std::int64_t{5}, std::int64_t{3}, std::string("Code"), std::int64_t{1}, FieldValue()},
+             {std::int64_t{5}, std::int64_t{2}, std::string("Year"), std::int64_t{1},
+              std::int64_t{0}},
+             {std::int64_t{5}, std::int64_t{2}, std::string("Number"), std::int64_t{2},
+              std::int64_t{1}}}};
+    }
+    if (sql.find("FROM sysindexes idx, sysobjects obj") != std::string::npos) {
+        return FakeAnswer{{"name", "id", "indid"},
+                          {{std::string("IX_T_Year"), std::int64_t{5}, std::int64_t{2}},
+                           {std::string("IX_T_Code"), std::int64_t{5}, std::int64_t{3}},
+                           {std::string("IX_T_None"), std::int64_t{5}, std::int64_t{4}}}};
+    }
+    if (sql.find("FROM sysreferences r") != std::string::npos) {
+        // A server that mixes the halves of the union.
+        return FakeAnswer{{"RELATTYPE", "constid", "FKEYNAME"},
+                          {{std::int64_t{1}, std::int64_t{10}, std::string("FK_Other_T")},
+                           {std::int64_t{2}, std::int64_t{11}, std::string("FK_T_A")},
+                           {std::int64_t{1}, std::int64_t{12}, std::string("FK_More_T")},
+                           {std::int64_t{2}, std::int64_t{13}, std::string("FK_T_B")}}};
+    }
+    return std::nullopt;
+}
+
+TEST(CatalogLoads, ConstraintsGetTheirKeyColumnsAndChecksNone) {
+    FakeServer server;
+    server.answerOf = LoadAnswers;
+    auto context = FakeContext(server);
+    std::vector<ConstraintWithColumns> constraints;
+    LoadConstraintTree(context.get(), "T", "dbo", constraints);
+    ASSERT_EQ(constraints.size(), 3u);
+    const auto columns = [&](std::size_t i) {
+        std::vector<std::string> names;
+        for (const ConstraintColumnRow& column : constraints[i].columns) {
+            names.push_back(column.COLUMN_NAME);
+        }
+        return names;
+    };
+    EXPECT_EQ(columns(0), (std::vector<std::string>{"Year", "Number"}));
+    EXPECT_EQ(constraints[1].constraint.CONSTRAINT_NAME, "CK_T");
+    EXPECT_TRUE(columns(1).empty());
+    EXPECT_EQ(columns(2), (std::vector<std::string>{"Code"}));
+    EXPECT_EQ(server.sent.size(), 2u);
+
+    // Only check constraints: nothing to ask for their columns.
+    LoadConstraintTree(context.get(), "Checked", "dbo", constraints);
+    ASSERT_EQ(constraints.size(), 1u);
+    EXPECT_EQ(server.sent.size(), 3u);
+}
+
+TEST(CatalogLoads, IndexesGetTheirKeysAndDirectionsAnIndexWithoutKeysNone) {
+    FakeServer server;
+    server.answerOf = LoadAnswers;
+    auto context = FakeContext(server);
+    std::vector<IndexWithKeys> indexes;
+    LoadIndexTree(context.get(), "T", "dbo", indexes);
+    ASSERT_EQ(indexes.size(), 3u);
+    ASSERT_EQ(indexes[0].keys.size(), 2u);
+    EXPECT_EQ(indexes[0].keys[0].key.NAME, "Year");
+    EXPECT_FALSE(indexes[0].keys[0].descending);
+    EXPECT_EQ(indexes[0].keys[1].key.KEYNO, 2);
+    EXPECT_TRUE(indexes[0].keys[1].descending);
+    ASSERT_EQ(indexes[1].keys.size(), 1u);
+    EXPECT_FALSE(indexes[1].keys[0].descending) << "a direction the server cannot say";
+    EXPECT_TRUE(indexes[2].keys.empty());
+    EXPECT_EQ(server.sent.size(), 2u);
+}
+
+TEST(CatalogLoads, RelationsHeldComeFirstWhateverOrderTheServerGives) {
+    FakeServer server;
+    server.answerOf = LoadAnswers;
+    auto context = FakeContext(server);
+    std::vector<RelationRow> relations;
+    LoadRelationsWithNames(context.get(), 5, relations);
+    std::vector<std::string> names;
+    for (const RelationRow& relation : relations) {
+        names.push_back(relation.FKEYNAME);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"FK_T_A", "FK_T_B", "FK_Other_T", "FK_More_T"}));
+    EXPECT_EQ(server.sent.size(), 1u);
+}
+
+TEST(CatalogLoads, NamesAreSplicedAsEscapedUnicodeLiterals) {
+    FakeServer server;
+    server.answerOf = LoadAnswers;
+    auto context = FakeContext(server);
+    std::vector<ConstraintWithColumns> constraints;
+    LoadConstraintTree(context.get(), "O'Neil  ", "it's", constraints);
+    std::vector<IndexWithKeys> indexes;
+    LoadIndexTree(context.get(), "O'Neil", "dbo", indexes);
+    ASSERT_EQ(server.sent.size(), 4u);
+    for (const std::string& text : server.sent) {
+        EXPECT_NE(text.find("N'O''Neil'"), std::string::npos) << text;
+    }
+    EXPECT_NE(server.sent[1].find("CONSTRAINT_SCHEMA=N'it''s'"), std::string::npos)
+        << server.sent[1];
+}
+
+TEST(CatalogLoads, WithoutConnectionEveryLoadIsEmpty) {
+    ConnectionContext unopened;
+    for (const ConnectionContext* context : {static_cast<const ConnectionContext*>(nullptr),
+                                             static_cast<const ConnectionContext*>(&unopened)}) {
+        std::vector<TableRow> tables{TableRow{}};
+        LoadTablesAndViews(context, tables);
+        EXPECT_TRUE(tables.empty());
+        std::vector<ConstraintWithColumns> constraints{ConstraintWithColumns{}};
+        LoadConstraintTree(context, "t", "dbo", constraints);
+        EXPECT_TRUE(constraints.empty());
+        std::vector<IndexWithKeys> indexes{IndexWithKeys{}};
+        LoadIndexTree(context, "t", "dbo", indexes);
+        EXPECT_TRUE(indexes.empty());
+        std::vector<RelationRow> relations{RelationRow{}};
+        LoadRelationsWithNames(context, 1, relations);
+        EXPECT_TRUE(relations.empty());
+    }
 }
 
 }  // namespace
