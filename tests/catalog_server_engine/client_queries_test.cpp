@@ -395,6 +395,36 @@ std::vector<Case> Cases() {
         {"column id 0 names nothing",
          "select name from syscolumns where id=#{dbo.ShipmentItems} and colid=0",
          {}},
+        // The bulk forms of the catalog loads.
+        {"key columns of a primary key in key order",
+         "SELECT TABLE_NAME,COLUMN_NAME,ORDINAL_POSITION FROM INFORMATION_SCHEMA.KEY_COLUMN_USAGE "
+         "WHERE CONSTRAINT_NAME=N'PK_ShipmentItems'",
+         {{"ShipmentItems", "ShipmentID", "1"},
+          {"ShipmentItems", "OrderID", "2"},
+          {"ShipmentItems", "LineNumber", "3"}}},
+        {"key columns of a foreign key are the referencing ones",
+         "SELECT TABLE_NAME,COLUMN_NAME,ORDINAL_POSITION FROM INFORMATION_SCHEMA.KEY_COLUMN_USAGE "
+         "WHERE CONSTRAINT_NAME=N'FK_ShipmentItems_OrderLines'",
+         {{"ShipmentItems", "OrderID", "1"}, {"ShipmentItems", "LineNumber", "2"}}},
+        {"a check constraint has no key columns",
+         "SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.KEY_COLUMN_USAGE WHERE "
+         "CONSTRAINT_NAME=N'CK_SalesCustomers_Score'",
+         {}},
+        {"all_objects spells out the type of a key",
+         "select type,type_desc,is_ms_shipped from sys.all_objects where "
+         "object_id=#{dbo.PK_Orders}",
+         {{"PK", "PRIMARY_KEY_CONSTRAINT", "0"}}},
+        {"all_objects holds the system views as shipped views",
+         "select name,type,SCHEMA_NAME(schema_id) from sys.all_objects where "
+         "object_id=object_id(N'INFORMATION_SCHEMA.KEY_COLUMN_USAGE')",
+         {{"KEY_COLUMN_USAGE", "V ", "INFORMATION_SCHEMA"}}},
+        {"a schema name compares in the database's collation",
+         "select name from sysobjects where SCHEMA_NAME(uid)=N'DBO' and name=N'Orders'",
+         {{"Orders"}}},
+        {"schema names sort in the database's collation",
+         "select distinct SCHEMA_NAME(schema_id) as s from sys.all_objects where type='V' "
+         "order by s",
+         {{"dbo"}, {"INFORMATION_SCHEMA"}, {"sales"}, {"sys"}}},
     };
 }
 

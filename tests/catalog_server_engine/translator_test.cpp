@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "engine_test_support.h"
@@ -282,6 +285,50 @@ TEST(ScriptReader, KeepsProcedureTextAsWrittenAndDerivesViewColumns) {
     EXPECT_EQ(view.columns[1].name, "Label");
     EXPECT_EQ(view.columns[1].type.length, 20);
     EXPECT_EQ(view.columns[2].name, "Copy");
+}
+
+TEST(ScriptReader, StatisticsHypotheticalAndDisabledIndexesAnswerAsTheServer) {
+    const std::filesystem::path script =
+        std::filesystem::temp_directory_path() / ("index-kinds-" + std::to_string(::getpid()));
+    {
+        std::ofstream out(script);
+        out << "CREATE TABLE dbo.R (A int NOT NULL CONSTRAINT PK_R PRIMARY KEY, B int, C int)\n"
+               "CREATE STATISTICS ST_R ON dbo.R (B, C) WITH FULLSCAN\n"
+               "CREATE INDEX IX_R_B ON dbo.R (B DESC)\n"
+               "ALTER INDEX IX_R_B ON dbo.R DISABLE\n"
+               "CREATE CLUSTERED INDEX _dta_R_C ON dbo.R (C) WITH STATISTICS_ONLY = -1\n"
+               "GO\n"
+               "CREATE TABLE dbo.S (A int NOT NULL CONSTRAINT PK_S PRIMARY KEY, B int)\n"
+               "CREATE INDEX IX_S_B ON dbo.S (B)\n"
+               "ALTER INDEX PK_S ON dbo.S DISABLE\n"
+               "ALTER INDEX PK_S ON dbo.S REBUILD WITH (ONLINE = OFF)\n";
+    }
+    const LoadResult loaded = LoadCatalog({ScriptSource{"Kinds", {script.string()}, 0}});
+    std::filesystem::remove(script);
+    ASSERT_TRUE(loaded.catalog) << (loaded.error ? loaded.error->reason : "");
+    EXPECT_TRUE(loaded.warnings.empty()) << loaded.warnings.front().message;
+    auto session = loaded.catalog->OpenSession("Kinds");
+    // Statistics share the indexes' ids but have no keys; a hypothetical clustered index
+    // leaves the real one in place.
+    EXPECT_EQ(Query(*session,
+                    "select name,indid,INDEXPROPERTY(id,name,'IsStatistics'),"
+                    "INDEXPROPERTY(id,name,'IsHypothetical'),INDEXPROPERTY(id,name,'IsDisabled'),"
+                    "(select count(*) from sysindexkeys k where k.id=i.id and k.indid=i.indid) "
+                    "from sysindexes i where id=object_id(N'dbo.R') order by indid"),
+              (Rows{{"PK_R", "1", "0", "0", "0", "1"},
+                    {"ST_R", "2", "1", "0", "0", "0"},
+                    {"IX_R_B", "3", "0", "0", "1", "1"},
+                    {"_dta_R_C", "4", "0", "1", "0", "1"}}));
+    EXPECT_EQ(Query(*session,
+                    "select INDEXKEY_PROPERTY(object_id(N'dbo.R'),2,1,'IsDescending'),"
+                    "INDEXKEY_PROPERTY(object_id(N'dbo.R'),3,1,'IsDescending')"),
+              (Rows{{"NULL", "1"}}));
+    // A disabled clustered index takes the table's other indexes with it; its rebuild brings
+    // back only itself.
+    EXPECT_EQ(Query(*session,
+                    "select name,INDEXPROPERTY(id,name,'IsDisabled') from sysindexes where "
+                    "id=object_id(N'dbo.S') order by indid"),
+              (Rows{{"PK_S", "0"}, {"IX_S_B", "1"}}));
 }
 
 TEST(ScriptReader, GeneratedTablesHaveKeysIndexesAndRelations) {
