@@ -143,9 +143,12 @@ TEST_F(MainWindowTest, FirstStartStoresTheDesignedFieldsLayoutAndShowsTheServer)
     EXPECT_EQ(window_->ClientHeight(), 187);
     EXPECT_EQ(window_->StatusText(), "Server: " + server_->ServerValue() + " DB: Orders");
     EXPECT_TRUE(rig_->messages.messages.empty());
-    // Row 1 is selected and its fields are loaded.
+    // Row 1 is selected and its fields are loaded. It is the system view all_objects, listed as
+    // sp_tables lists every system view; INFORMATION_SCHEMA.COLUMNS has no field of it.
     EXPECT_EQ(ControlEvents::SelectedPosition(List("?LIST_OBJECTS")), 1);
-    EXPECT_FALSE(Rows(List("?LIST_TABLE_COLUMNS")).empty());
+    ASSERT_FALSE(Rows(List("?LIST_OBJECTS")).empty());
+    EXPECT_EQ(Rows(List("?LIST_OBJECTS")).front(), "all_objects");
+    EXPECT_TRUE(Rows(List("?LIST_TABLE_COLUMNS")).empty());
 }
 
 TEST_F(MainWindowTest, AnAliasedTableAndItsFieldsAreTypedIntoTheEditor) {
