@@ -9,10 +9,14 @@
 
 namespace quillon::db {
 
-// The catalog questions of the main window. Each empties its queue and fills it from the server;
-// without an open connection, and when the server refuses the text, the queue stays empty.
-// Names are used without their trailing blanks and are escaped where they are spliced into SQL.
-// A blank schema leaves the schema out of the question (every schema then answers).
+// The catalog questions one at a time: per table, constraint, index and key column. The main
+// window asks for the same in a fixed number of requests (catalog_loads.h); these stay as the
+// reference the loads are compared with. The procedures and the fields are one request each and
+// the window asks them here.
+// Each empties its queue and fills it from the server; without an open connection, and when the
+// server refuses the text, the queue stays empty. Names are used without their trailing blanks
+// and are spliced in as escaped Unicode literals. A blank schema leaves the schema out of the
+// question (every schema then answers).
 
 // All tables and views (and whatever else the tables rowset lists) with their object ids: one
 // request for the rowset plus one per object.

@@ -11,7 +11,9 @@ namespace quillon::db {
 
 // Every foreign-key relation the table takes part in: first those in which it holds the foreign
 // key (RELATTYPE 2), then those that refer to it (RELATTYPE 1), each group in the server's order,
-// with every name looked up one by one: 2 requests plus 36 per relation.
+// with every name looked up one by one: 2 requests plus 36 per relation. The main window asks
+// for the same in one request (LoadRelationsWithNames of catalog_loads.h); this stays as the
+// reference it is compared with.
 void QueryRelations(const ConnectionContext* context, std::int32_t tableId,
                     std::vector<RelationRow>& queue);
 
