@@ -21,7 +21,7 @@ seconds=10
 run() {
     echo
     echo "## $*"
-    "$@" 2>&1
+    "$@" 2>&1 || echo "(failed: exit $?)"
 }
 {
     echo "# Quillon benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git -C "$root" rev-parse --short HEAD)"

@@ -10,7 +10,13 @@ runs=${1:-5}
 idle_seconds=${2:-10}
 work=$(mktemp -d)
 pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+cleanup() {
+    local p
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 active_is() { [[ "$(xdotool getactivewindow getwindowname 2>/dev/null)" == $1 ]]; }
