@@ -74,6 +74,7 @@ void DetailQueues::Free() {
     CONSTRAINTS.Free();
     TABLE_INDEXES.Free();
     TABLE_RELAT.Free();
+    RELATIONS.clear();
 }
 
 void LoadTableColumns(const db::ConnectionContext* context, std::string_view tableName,
@@ -139,9 +140,9 @@ void LoadIndexes(const db::ConnectionContext* context, std::string_view tableNam
 }
 
 void LoadRelations(const db::ConnectionContext* context, std::int32_t tableId,
-                   Queue<RelationDetailRow>& queue, db::EngineYield& yield) {
+                   Queue<RelationDetailRow>& queue, std::vector<db::RelationRow>& relations,
+                   db::EngineYield& yield) {
     queue.Free();
-    std::vector<db::RelationRow> relations;
     db::LoadRelationsWithNames(context, tableId, relations);
     for (const db::RelationRow& relation : relations) {
         yield.Yield();
@@ -168,7 +169,7 @@ std::string_view SwitchDetails(const db::ConnectionContext* context, std::uint8_
                         yield);
             return kIndexesPage;
         case kRelationsDetail:
-            LoadRelations(asked, object.OBJECT_ID, details.TABLE_RELAT, yield);
+            LoadRelations(asked, object.OBJECT_ID, details.TABLE_RELAT, details.RELATIONS, yield);
             return kRelationsPage;
         default:
             return {};

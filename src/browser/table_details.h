@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "browser/object_list.h"
 #include "db/connection_context.h"
 #include "db/engine_yield.h"
+#include "db/records.h"
 #include "platform/core/queue.h"
 
 namespace quillon::browser {
@@ -78,6 +80,8 @@ struct DetailQueues {
     Queue<ConstraintDetailRow> CONSTRAINTS;
     Queue<IndexDetailRow> TABLE_INDEXES;
     Queue<RelationDetailRow> TABLE_RELAT;
+    // The relations TABLE_RELAT shows, one a table row, in its order: what a join is typed from.
+    std::vector<db::RelationRow> RELATIONS;
 
     void Free();
 };
@@ -98,8 +102,10 @@ void LoadConstraints(const db::ConnectionContext* context, std::string_view tabl
 void LoadIndexes(const db::ConnectionContext* context, std::string_view tableName,
                  std::string_view schema, Queue<IndexDetailRow>& queue, db::EngineYield& yield);
 // Per relation: the other table, below it the key row (closed too), below that the column pairs.
+// `relations` gets the relations themselves, in the tree's order.
 void LoadRelations(const db::ConnectionContext* context, std::int32_t tableId,
-                   Queue<RelationDetailRow>& queue, db::EngineYield& yield);
+                   Queue<RelationDetailRow>& queue, std::vector<db::RelationRow>& relations,
+                   db::EngineYield& yield);
 
 // LOC:TABLEOBJECTS, the detail kind shown.
 inline constexpr std::uint8_t kFieldsDetail = 1;

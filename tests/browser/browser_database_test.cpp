@@ -85,13 +85,14 @@ std::vector<std::string> Block(const std::vector<std::string>& texts, const std:
 
 TEST_F(BrowserDatabaseTest, RelationsOfOrdersAndCustomers) {
     Queue<RelationDetailRow> relations;
-    LoadRelations(&context_, Object("dbo", "Orders").OBJECT_ID, relations, yield_);
+    std::vector<db::RelationRow> kept;
+    LoadRelations(&context_, Object("dbo", "Orders").OBJECT_ID, relations, kept, yield_);
     EXPECT_EQ(Block(Texts(relations), "Customers", 3),
               (std::vector<std::string>{"Customers",
                                         "Customers.PK_Customers <<-> Orders.FK_Orders_Customers",
                                         "CustomerID - CustomerID"}));
 
-    LoadRelations(&context_, Object("dbo", "Customers").OBJECT_ID, relations, yield_);
+    LoadRelations(&context_, Object("dbo", "Customers").OBJECT_ID, relations, kept, yield_);
     EXPECT_EQ(Block(Texts(relations), "Orders", 3),
               (std::vector<std::string>{"Orders",
                                         "Customers.PK_Customers <->> Orders.FK_Orders_Customers",

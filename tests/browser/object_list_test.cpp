@@ -294,13 +294,15 @@ TEST_F(ObjectListTest, NewSelectionWithoutARowEmptiesEveryDetail) {
         details.CONSTRAINTS.Append({"PK_Orders (PRIMARY KEY)", 1, -1});
         details.TABLE_INDEXES.Append({"IX_Orders", 1, -1, 2, 2, 0});
         details.TABLE_RELAT.Append({"Customers", 1, -1});
+        details.RELATIONS.emplace_back();
         std::string definition = "CREATE PROCEDURE p";
         const SelectionAnswer answer = NewSelection(context_.get(), kTablesAndViews, objects_,
                                                     selected, details, definition, yield_);
         EXPECT_FALSE(answer.focusObjects || answer.postDetailSwitch) << selected;
         EXPECT_EQ(answer.page, "");
         EXPECT_TRUE(details.TABLE_COLUMNS.IsEmpty() && details.CONSTRAINTS.IsEmpty() &&
-                    details.TABLE_INDEXES.IsEmpty() && details.TABLE_RELAT.IsEmpty())
+                    details.TABLE_INDEXES.IsEmpty() && details.TABLE_RELAT.IsEmpty() &&
+                    details.RELATIONS.empty())
             << selected;
         EXPECT_EQ(definition, "");
     }

@@ -170,7 +170,8 @@ TEST_F(TableDetailsTest, RelationsNameTheReferencedSideFirstInBothDirections) {
     };
     for (const auto& c : cases) {
         Queue<RelationDetailRow> relations;
-        LoadRelations(context_.get(), c.tableId, relations, yield_);
+        std::vector<db::RelationRow> kept;
+        LoadRelations(context_.get(), c.tableId, relations, kept, yield_);
         EXPECT_EQ(Tree(relations, &RelationDetailRow::DESCRIPTION), c.expected) << c.what;
     }
 }
@@ -183,7 +184,8 @@ TEST_F(TableDetailsTest, EveryColumnPairOfAKeyIsListedInOrder) {
     catalog_.columnNames = {
         {{40, 1}, "OrderID"}, {{40, 2}, "OrderYear"}, {{20, 1}, "OrderID"}, {{20, 3}, "Year"}};
     Queue<RelationDetailRow> relations;
-    LoadRelations(context_.get(), 40, relations, yield_);
+    std::vector<db::RelationRow> kept;
+    LoadRelations(context_.get(), 40, relations, kept, yield_);
     EXPECT_EQ(Tree(relations, &RelationDetailRow::DESCRIPTION),
               (std::vector<TreeRow>{
                   {"Orders", relation_icon::kReferencedTable, -1},
@@ -220,9 +222,11 @@ TEST_F(TableDetailsTest, WithoutAConnectionEveryLoaderEmptiesItsQueue) {
         LoadTableColumns(context, "Orders", "dbo", details.TABLE_COLUMNS, yield_);
         LoadConstraints(context, "Orders", "dbo", details.CONSTRAINTS, yield_);
         LoadIndexes(context, "Orders", "dbo", details.TABLE_INDEXES, yield_);
-        LoadRelations(context, 20, details.TABLE_RELAT, yield_);
+        details.RELATIONS.emplace_back();
+        LoadRelations(context, 20, details.TABLE_RELAT, details.RELATIONS, yield_);
         EXPECT_TRUE(details.TABLE_COLUMNS.IsEmpty() && details.CONSTRAINTS.IsEmpty() &&
-                    details.TABLE_INDEXES.IsEmpty() && details.TABLE_RELAT.IsEmpty());
+                    details.TABLE_INDEXES.IsEmpty() && details.TABLE_RELAT.IsEmpty() &&
+                    details.RELATIONS.empty());
     }
 }
 

@@ -1,0 +1,57 @@
+#pragma once
+
+// The join a relation of the relations tree types into the user's editor:
+// "Customers AS c ON c.CustomerID = o.CustomerID".
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "browser/object_list.h"
+#include "browser/table_details.h"
+#include "db/records.h"
+#include "platform/core/queue.h"
+
+namespace quillon::browser {
+
+// A table, column or alias name as a join writes it: bare when SQL Server reads it as a regular
+// identifier, otherwise in brackets with each ] doubled. Brackets are needed for a reserved word,
+// a first character other than a letter or "_" (a digit; "@" and "#" would make a variable or a
+// temporary table), and any later character other than a letter, a decimal digit, "_", "@", "#"
+// or "$" (blanks, dots, quotes, brackets, characters beyond the Basic Multilingual Plane).
+// Letters of every script count as letters. Trailing blanks never count.
+std::string JoinName(std::string_view name);
+
+// The relation that a row of the relations tree belongs to: the table row, its key row and its
+// column pairs all stand for the relation of the table row at or above them. `relations` holds
+// the relations in the tree's order, one table row each. Null for a position that is not there.
+const db::RelationRow* RelationOfRow(const Queue<RelationDetailRow>& tree,
+                                     std::span<const db::RelationRow> relations, int position);
+
+// The aliases of a relation's two tables (blank: none) and the alias keyword ("AS"; blank puts
+// the alias right after the name).
+struct JoinAliases {
+    std::string_view current;  // of the table whose relations are shown
+    std::string_view other;
+    std::string_view asClause;
+};
+
+// The join of a relation, seen from the table whose relations are shown (the side RELATTYPE
+// names): the other table as the object list writes it, with its alias, then " ON " and the
+// column pairs in key order, joined by " AND ", each "<other>.<column> = <current>.<column>",
+// where each side is named by its alias or else by its table's name; "," after it on Ctrl.
+// When the other side would be named like the current side (a table that refers to itself, or
+// two tables with the same alias) it gets that name with "2" appended as its alias, so that
+// Employees AS e gives "Employees AS e2 ON e2.EmployeeID = e.ManagerID" and Employees without
+// an alias "Employees AS Employees2 ON Employees2.EmployeeID = Employees.ManagerID".
+// Empty when the relation has no other table's name or no column pair to join on.
+std::string RelationJoin(const db::RelationRow& relation, const JoinAliases& aliases,
+                         bool withComma);
+
+// The same with the aliases the object list gives the two tables, found by their object ids (a
+// table that is not listed has none).
+std::string RelationJoin(const db::RelationRow& relation, const Queue<ObjectRow>& objects,
+                         std::string_view asClause, bool withComma);
+
+}  // namespace quillon::browser
