@@ -16,6 +16,7 @@
 
 #include "browser/event_loop_yield.h"
 #include "browser/object_selection.h"
+#include "browser/relation_join.h"
 #include "browser/text_insertion.h"
 #include "browser/tree_keys.h"
 #include "db/database_connection.h"
@@ -257,7 +258,8 @@ MainWindow::MainWindow(MainWindowServices& services)
 
     // Alert keys are registered before any hook is attached to their controls.
     auto* alerts = new platform::window::AlertKeys(client_);
-    for (const char* list : {"?LIST_OBJECTS", "?LIST_TABLE_COLUMNS"}) {
+    // The relations tree types the join of a relation.
+    for (const char* list : {"?LIST_OBJECTS", "?LIST_TABLE_COLUMNS", "?LIST_TABLE_RELAT"}) {
         for (const int code :
              {key::kEnter, key::kCtrlEnter, key::kMouseLeft2, key::kCtrlMouseLeft2}) {
             alerts->Alert(form_->Find(list), code);
@@ -447,9 +449,10 @@ void MainWindow::AlertKey(QWidget* control, int code) {
         if (!original.empty()) {
             platform::window::ApplyListFormat(qobject_cast<QTreeView*>(control), original);
         }
-    } else if (label == QLatin1String("?LIST_OBJECTS") ||
-               label == QLatin1String("?LIST_TABLE_COLUMNS")) {
-        Insert(control, code == key::kCtrlEnter || code == key::kCtrlMouseLeft2);
+    } else if (code == key::kEnter || code == key::kMouseLeft2) {
+        Insert(control, false);
+    } else if (code == key::kCtrlEnter || code == key::kCtrlMouseLeft2) {
+        Insert(control, true);
     } else {
         TreeKey(control, code);
     }
@@ -458,15 +461,25 @@ void MainWindow::AlertKey(QWidget* control, int code) {
 void MainWindow::Insert(QWidget* list, bool withComma) {
     auto* objects = form_->Find<QTreeView>("?LIST_OBJECTS");
     const ObjectRow* object = objects_.At(ControlEvents::SelectedPosition(objects));
+    const int selected = ControlEvents::SelectedPosition(qobject_cast<QAbstractItemView*>(list));
     std::string text;
     if (list == objects) {
         if (object == nullptr) {
             return;
         }
         text = ObjectText(object->DESCRIPTION, withComma);
+    } else if (list->objectName() == QLatin1String("?LIST_TABLE_RELAT")) {
+        const db::RelationRow* relation =
+            RelationOfRow(details_.TABLE_RELAT, details_.RELATIONS, selected);
+        if (relation == nullptr) {
+            return;
+        }
+        text = RelationJoin(*relation, objects_, services_.globals.GLO_PREFER.ASCLAUSE, withComma);
+        if (text.empty()) {
+            return;  // names the server did not give: no join to type
+        }
     } else {
-        const ColumnDetailRow* column = details_.TABLE_COLUMNS.At(
-            ControlEvents::SelectedPosition(qobject_cast<QAbstractItemView*>(list)));
+        const ColumnDetailRow* column = details_.TABLE_COLUMNS.At(selected);
         if (column == nullptr || object == nullptr) {
             return;
         }

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "browser/object_list.h"
 #include "browser/object_selection.h"
+#include "browser/relation_join.h"
 #include "browser/table_details.h"
 #include "db/connection_string.h"
 #include "platform/odbc/odbc_client.h"
@@ -58,6 +60,16 @@ protected:
         return *found;
     }
 
+    // Gives the listed object an alias, as the alias window does.
+    void SetAlias(const std::string& schema, const std::string& name, const std::string& alias) {
+        const int position = objects_.Find(&ObjectRow::OBJECT_ID, Object(schema, name).OBJECT_ID);
+        ObjectRow row = *objects_.Get(position);
+        row.OBJ_ALIAS = alias;
+        objects_.Put(position, std::move(row));
+    }
+
+    std::vector<std::string> Joins(std::int32_t tableId, const std::string& other);
+
     platform::odbc::OdbcClient client_;
     db::ConnectionContext context_;
     testing::TempDir dir_;
@@ -97,6 +109,55 @@ TEST_F(BrowserDatabaseTest, RelationsOfOrdersAndCustomers) {
               (std::vector<std::string>{"Orders",
                                         "Customers.PK_Customers <->> Orders.FK_Orders_Customers",
                                         "CustomerID - CustomerID"}));
+}
+
+// What Enter on each row of the relations with the table named `other` types, row by row.
+std::vector<std::string> BrowserDatabaseTest::Joins(std::int32_t tableId,
+                                                    const std::string& other) {
+    Queue<RelationDetailRow> tree;
+    std::vector<db::RelationRow> kept;
+    LoadRelations(&context_, tableId, tree, kept, yield_);
+    std::vector<std::string> joins;
+    bool ofOther = false;
+    for (int position = 1; position <= tree.Records(); ++position) {
+        if (std::abs(tree.At(position)->LEVEL) == 1) {
+            ofOther = tree.At(position)->DESCRIPTION == other;
+        }
+        if (ofOther) {
+            const db::RelationRow* relation = RelationOfRow(tree, kept, position);
+            joins.push_back(relation != nullptr ? RelationJoin(*relation, objects_, "AS", false)
+                                                : "no relation");
+        }
+    }
+    return joins;
+}
+
+TEST_F(BrowserDatabaseTest, EveryRowOfARelationTypesItsJoin) {
+    SetAlias("dbo", "Orders", "o");
+    SetAlias("dbo", "Customers", "c");
+    SetAlias("sales", "Customers", "sc");
+    const auto rows = [](std::size_t count, const std::string& join) {
+        return std::vector<std::string>(count, join);
+    };
+    EXPECT_EQ(Joins(Object("dbo", "Orders").OBJECT_ID, "Customers"),
+              rows(3, "Customers AS c ON c.CustomerID = o.CustomerID"));
+    EXPECT_EQ(Joins(Object("dbo", "Customers").OBJECT_ID, "Orders"),
+              rows(3, "Orders AS o ON o.CustomerID = c.CustomerID"));
+    // The same-named table of the other schema has its own alias.
+    EXPECT_EQ(Joins(Object("dbo", "Customers").OBJECT_ID, "Customers"),
+              rows(3, "Customers AS sc ON sc.ConvertedCustomerID = c.CustomerID"));
+    EXPECT_EQ(Joins(Object("dbo", "ShipmentItems").OBJECT_ID, "OrderLines"),
+              rows(4,
+                   "OrderLines ON OrderLines.OrderID = ShipmentItems.OrderID AND "
+                   "OrderLines.LineNumber = ShipmentItems.LineNumber"));
+    // The employee's manager, then the manager's staff.
+    std::vector<std::string> employees =
+        rows(3, "Employees AS Employees2 ON Employees2.EmployeeID = Employees.ManagerID");
+    for (const std::string& staff :
+         rows(3, "Employees AS Employees2 ON Employees2.ManagerID = Employees.EmployeeID")) {
+        employees.push_back(staff);
+    }
+    EXPECT_EQ(Joins(Object("dbo", "Employees").OBJECT_ID, "Employees"), employees);
 }
 
 struct FieldsCase {

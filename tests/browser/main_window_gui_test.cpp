@@ -117,6 +117,17 @@ protected:
         QApplication::processEvents();
         QApplication::processEvents();
     }
+    // Gives the object of that row text an alias through the alias window, as Alt+A does.
+    void GiveAlias(const std::string& object, const char* alias) {
+        SelectObject(object);
+        const auto aliased = testing::WhenModal([alias](QWidget* window) {
+            auto* entry = window->findChild<QWidget*>(QStringLiteral("?LOC:ALIASNAME"));
+            QTest::keyClicks(entry, QString::fromLatin1(alias));
+            QTest::keyClick(entry, Qt::Key_Return);
+        });
+        Press(List("?LIST_OBJECTS"), Qt::Key_A, Qt::AltModifier);
+        ASSERT_TRUE(*aliased) << object;
+    }
     // The editor's text once it has changed from what it held, or after the deadline.
     QString EditorTextAfterPaste(const QString& before) {
         WaitUntil([&] { return editor_->Text() != before && !editor_->Text().isEmpty(); });
@@ -153,15 +164,7 @@ TEST_F(MainWindowTest, FirstStartStoresTheDesignedFieldsLayoutAndShowsTheServer)
 
 TEST_F(MainWindowTest, AnAliasedTableAndItsFieldsAreTypedIntoTheEditor) {
     Open();
-    SelectObject("Orders");
-    const auto aliased = testing::WhenModal([](QWidget* alias) {
-        QTest::keyClicks(alias->findChild<QWidget*>(QStringLiteral("?LOC:ALIASNAME")),
-                         QStringLiteral("o"));
-        QTest::keyClick(alias->findChild<QWidget*>(QStringLiteral("?LOC:ALIASNAME")),
-                        Qt::Key_Return);
-    });
-    Press(List("?LIST_OBJECTS"), Qt::Key_A, Qt::AltModifier);
-    ASSERT_TRUE(*aliased);
+    GiveAlias("Orders", "o");
     const std::vector<std::string> rows = Rows(List("?LIST_OBJECTS"));
     ASSERT_NE(std::find(rows.begin(), rows.end(), "Orders AS o"), rows.end());
 
@@ -206,14 +209,7 @@ TEST_F(MainWindowTest, AClearedAliasKeywordListsAndTypesTheAliasAfterTheName) {
     rig_->globals.GLO_PREFER =
         settings::LoadPreferences(rig_->settings, rig_->globals.GLO_REGISTRYKEY);
     Open();
-    SelectObject("Orders");
-    const auto aliased = testing::WhenModal([](QWidget* alias) {
-        auto* entry = alias->findChild<QWidget*>(QStringLiteral("?LOC:ALIASNAME"));
-        QTest::keyClicks(entry, QStringLiteral("o"));
-        QTest::keyClick(entry, Qt::Key_Return);
-    });
-    Press(List("?LIST_OBJECTS"), Qt::Key_A, Qt::AltModifier);
-    ASSERT_TRUE(*aliased);
+    GiveAlias("Orders", "o");
     const std::vector<std::string> rows = Rows(List("?LIST_OBJECTS"));
     EXPECT_NE(std::find(rows.begin(), rows.end(), "Orders o"), rows.end());
     Activate();
@@ -277,6 +273,60 @@ TEST_F(MainWindowTest, TheRelationsOfOrdersAndCustomersNameBothSides) {
     EXPECT_NE(std::find(rows.begin(), rows.end(),
                         "Customers.PK_Customers <->> Orders.FK_Orders_Customers"),
               rows.end());
+}
+
+TEST_F(MainWindowTest, EnterOnARelationTypesItsJoinWithTheAliases) {
+    Open();
+    GiveAlias("Orders", "o");
+    GiveAlias("Customers", "c");  // dbo.Customers, listed before sales.Customers
+    SelectObject("Orders AS o");
+    Click(Control("?LOC:TABLEOBJECTS:RADIO4"));
+    QTreeView* tree = List("?LIST_TABLE_RELAT");
+    const std::vector<std::string> rows = Rows(tree);
+    const auto customers = std::find(rows.begin(), rows.end(), "Customers");
+    ASSERT_NE(customers, rows.end());
+    const int table = static_cast<int>(customers - rows.begin()) + 1;
+    // Opened down to the column pair.
+    tree->setFocus();
+    for (const int row : {table, table + 1}) {
+        ControlEvents::For(tree)->SelectRow(tree, row);
+        Press(tree, Qt::Key_Right);
+    }
+
+    // The table row, its key row and its column pair all type the same join.
+    enum class How { Enter, CtrlEnter, DoubleClick };
+    struct Case {
+        int position;
+        How how;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {table, How::Enter, "Customers AS c ON c.CustomerID = o.CustomerID"},
+        {table + 1, How::CtrlEnter, "Customers AS c ON c.CustomerID = o.CustomerID,"},
+        {table + 2, How::DoubleClick, "Customers AS c ON c.CustomerID = o.CustomerID"},
+    };
+    QString expected = QStringLiteral("SELECT  FROM t");
+    int caret = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        Activate();
+        tree->setFocus();
+        ControlEvents::For(tree)->SelectRow(tree, c.position);
+        const QString before = editor_->Text();
+        if (c.how == How::DoubleClick) {
+            const QRect row = tree->visualRect(tree->currentIndex());
+            ASSERT_TRUE(row.isValid()) << "the pair is shown";
+            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {},
+                               QPoint(row.x() + 20, row.center().y()));
+            QApplication::processEvents();
+        } else {
+            Press(tree, Qt::Key_Return,
+                  c.how == How::CtrlEnter ? Qt::ControlModifier : Qt::NoModifier);
+        }
+        expected.insert(caret, QString::fromUtf8(c.text));
+        caret += static_cast<int>(std::string(c.text).size());
+        EXPECT_EQ(EditorTextAfterPaste(before), expected);
+    }
 }
 
 TEST_F(MainWindowTest, TypingSelectsAndLoadsAndTabThenEnterTypesTheField) {
