@@ -325,7 +325,7 @@ TEST_F(MainWindowTest, EnterOnARelationTypesItsJoinWithTheAliases) {
         }
         expected.insert(caret, QString::fromUtf8(c.text));
         caret += static_cast<int>(std::string(c.text).size());
-        EXPECT_EQ(EditorTextAfterPaste(before), expected);
+        EXPECT_EQ(EditorTextAfterPaste(before).toStdString(), expected.toStdString());
     }
 }
 
