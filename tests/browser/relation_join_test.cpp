@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,12 @@ struct JoinCase {
     bool withComma;
     std::string expected;
 };
+
+void ExpectJoins(std::span<const JoinCase> cases) {
+    for (const JoinCase& c : cases) {
+        EXPECT_EQ(RelationJoin(c.relation, c.aliases, c.withComma), c.expected) << c.what;
+    }
+}
 
 TEST(RelationJoin, NamesEachSideByItsAliasOrItsTable) {
     const db::RelationRow ordersHold = Relation(kHolds, "Orders", "Customers  ", kBuyer);
@@ -116,9 +123,7 @@ TEST(RelationJoin, NamesEachSideByItsAliasOrItsTable) {
          false,
          "Customers AS Orders2 ON Orders2.CustomerID = Orders.BuyerID"},
     };
-    for (const JoinCase& c : cases) {
-        EXPECT_EQ(RelationJoin(c.relation, c.aliases, c.withComma), c.expected) << c.what;
-    }
+    ExpectJoins(cases);
 }
 
 TEST(RelationJoin, ATableThatRefersToItselfGetsASecondAliasForTheOtherSide) {
@@ -153,9 +158,7 @@ TEST(RelationJoin, ATableThatRefersToItselfGetsASecondAliasForTheOtherSide) {
          true,
          "[Staff List] AS [Staff List2] ON [Staff List2].EmployeeID = [Staff List].ManagerID,"},
     };
-    for (const JoinCase& c : cases) {
-        EXPECT_EQ(RelationJoin(c.relation, c.aliases, c.withComma), c.expected) << c.what;
-    }
+    ExpectJoins(cases);
 }
 
 TEST(RelationJoin, NamesThatNeedBracketsGetThemInTheJoin) {
