@@ -62,7 +62,11 @@ TEST(Program, ASigtermSavesTheLayoutAndEndsAtOnce) {
                          "--sync", "type", "demo"}));
     ASSERT_TRUE(RunTool(QStringLiteral("xdotool"), {"key", "Return"}));
     ASSERT_TRUE(WaitUntil(windowNamed("Quillon 1.7")));
-    const std::string before = ReadFile(config.path() / "Brackwell/Quillon.conf");
+    // The window exists before it is open; it writes the designed column layout once it is.
+    const auto settingsFile = config.path() / "Brackwell/Quillon.conf";
+    ASSERT_TRUE(
+        WaitUntil([&] { return ReadFile(settingsFile).find("LTC_ORIG=") != std::string::npos; }));
+    const std::string before = ReadFile(settingsFile);
     EXPECT_EQ(before.find("MAIN:XPOS"), std::string::npos);
 
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);

@@ -19,6 +19,8 @@ trap e2e_cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    echo "active window: $(xdotool getactivewindow getwindowname 2>/dev/null)" >&2
+    [ ! -s "$work/quillon.log" ] || { echo "program output:" >&2; tail -20 "$work/quillon.log" >&2; }
     import -window root "$work/failure.png" 2>/dev/null && echo "screen: $work/failure.png" >&2
     E2E_KEEP=1
     exit 1
