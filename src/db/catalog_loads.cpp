@@ -67,14 +67,18 @@ std::string RelationsOf(std::uint8_t relationType, std::string_view column, std:
 }  // namespace
 
 void LoadTablesAndViews(const ConnectionContext* context, std::vector<TableRow>& queue) {
-    // sp_tables, behind the tables rowset, reads sys.all_objects the same way: user and system
-    // views alike are VIEW, and its rows come ordered by type, schema and name.
-    RunQuery(context,
-             "SELECT DB_NAME() AS TABLE_CATALOG,SCHEMA_NAME(o.schema_id) AS TABLE_SCHEMA,o.name "
-             "AS TABLE_NAME,CASE o.type WHEN 'U' THEN 'TABLE' ELSE 'VIEW' END AS TABLE_TYPE,"
-             "o.object_id AS TABLE_ID FROM sys.all_objects o WHERE o.type IN ('U','V') ORDER BY "
-             "TABLE_TYPE,TABLE_SCHEMA,TABLE_NAME",
-             queue, MatchMode::ByName);
+    // sp_tables, behind the tables rowset, reads sys.all_objects the same way and comes ordered
+    // by type, schema and name. It types the views SQL Server ships (sys, INFORMATION_SCHEMA) as
+    // VIEW too; they are the server's catalog, hundreds of them, not the user's objects, so the
+    // list leaves them out as it leaves out the system tables.
+    RunQuery(
+        context,
+        "SELECT DB_NAME() AS TABLE_CATALOG,SCHEMA_NAME(o.schema_id) AS TABLE_SCHEMA,o.name "
+        "AS TABLE_NAME,CASE o.type WHEN 'U' THEN 'TABLE' ELSE 'VIEW' END AS TABLE_TYPE,"
+        "o.object_id AS TABLE_ID FROM sys.all_objects o WHERE o.type = 'U' OR (o.type = 'V' AND "
+        "o.is_ms_shipped = 0) ORDER BY "
+        "TABLE_TYPE,TABLE_SCHEMA,TABLE_NAME",
+        queue, MatchMode::ByName);
 }
 
 void LoadConstraintTree(const ConnectionContext* context, std::string_view tableName,

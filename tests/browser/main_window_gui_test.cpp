@@ -154,12 +154,16 @@ TEST_F(MainWindowTest, FirstStartStoresTheDesignedFieldsLayoutAndShowsTheServer)
     EXPECT_EQ(window_->ClientHeight(), 187);
     EXPECT_EQ(window_->StatusText(), "Server: " + server_->ServerValue() + " DB: Orders");
     EXPECT_TRUE(rig_->messages.messages.empty());
-    // Row 1 is selected and its fields are loaded. It is the system view all_objects, listed as
-    // sp_tables lists every system view; INFORMATION_SCHEMA.COLUMNS has no field of it.
+    // Row 1 is selected and its fields are loaded: a user table, the server's own views are not
+    // listed.
     EXPECT_EQ(ControlEvents::SelectedPosition(List("?LIST_OBJECTS")), 1);
-    ASSERT_FALSE(Rows(List("?LIST_OBJECTS")).empty());
-    EXPECT_EQ(Rows(List("?LIST_OBJECTS")).front(), "all_objects");
-    EXPECT_TRUE(Rows(List("?LIST_TABLE_COLUMNS")).empty());
+    const std::vector<std::string> objects = Rows(List("?LIST_OBJECTS"));
+    ASSERT_FALSE(objects.empty());
+    EXPECT_EQ(objects.front(), "AppSettings");
+    for (const char* shipped : {"all_objects", "COLUMNS", "TABLES", "KEY_COLUMN_USAGE"}) {
+        EXPECT_EQ(std::find(objects.begin(), objects.end(), shipped), objects.end()) << shipped;
+    }
+    EXPECT_FALSE(Rows(List("?LIST_TABLE_COLUMNS")).empty());
 }
 
 TEST_F(MainWindowTest, AnAliasedTableAndItsFieldsAreTypedIntoTheEditor) {

@@ -20,9 +20,12 @@ namespace quillon::testing::per_row {
 inline void LoadTablesAndViews(const db::ConnectionContext* context,
                                std::vector<db::TableRow>& queue) {
     db::QueryTables(context, queue);
+    // The views SQL Server ships live in the two schemas no user object can be created in.
     std::erase_if(queue, [](const db::TableRow& table) {
         const std::string_view type = TrimTrailingBlanks(table.TABLE_TYPE);
-        return type != "TABLE" && type != "VIEW";
+        const std::string_view schema = TrimTrailingBlanks(table.TABLE_SCHEMA);
+        return (type != "TABLE" && type != "VIEW") ||
+               (type == "VIEW" && (schema == "sys" || schema == "INFORMATION_SCHEMA"));
     });
 }
 
