@@ -3,39 +3,27 @@
 # catalog-server on loopback: start to the connect window, OK to the main window, memory, and
 # idle CPU; each start measured RUNS times (median). Needs an X display with a window manager:
 #   scripts/with-x11.sh bench/program/program_bench.sh [RUNS] [IDLE_SECONDS]
-set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-build=${QUILLON_BUILD_DIR:-$root/build}
 runs=${1:-5}
 idle_seconds=${2:-10}
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local p
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# The steps of the end-to-end tests: catalog-server, a portable copy, its settings folder.
+export QUILLON_BUILD_DIR=${QUILLON_BUILD_DIR:-$root/build} QUILLON_SOURCE_DIR=$root
+source "$root/tests/e2e/lib.sh"
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-active_is() { [[ "$(xdotool getactivewindow getwindowname 2>/dev/null)" == $1 ]]; }
+# As wait_for, polled every 5 ms: the poll is the resolution of the figure.
 until_active() {
     local deadline=$(($(now_ms) + 30000))
     until active_is "$1"; do
-        [ "$(now_ms)" -lt "$deadline" ] || { echo "timed out waiting for $1" >&2; exit 1; }
+        [ "$(now_ms)" -lt "$deadline" ] || fail "timed out waiting for $1"
         sleep 0.005
     done
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-"$build/bin/catalog-server" --port 0 --database Orders --script "$root/samples/orders.sql" \
-    >"$work/server.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 200); do grep -q '^listening on ' "$work/server.log" && break; sleep 0.05; done
-server=$(sed -nE 's/^listening on ([^:]+):([0-9]+)$/\1,\2/p' "$work/server.log")
-mkdir -p "$work/app" "$work/config/Brackwell"
-cp "$build/bin/quillon" "$build/bin/quillon.chm" "$work/app/"
+start_server
+install_portable_copy
+mkdir -p "$work/config/Brackwell"
 printf 'LOGON:SERVER=%s\nLOGON:DATABASE=Orders\nLOGON:USERNAME=demo\n' "$server" \
     >"$work/config/Brackwell/Quillon.conf"
 
@@ -43,8 +31,7 @@ connect_ms=()
 main_ms=()
 for run in $(seq 1 "$runs"); do
     start=$(now_ms)
-    XDG_CONFIG_HOME=$work/config "$work/app/quillon" >>"$work/quillon.log" 2>&1 &
-    quillon=$!
+    start_quillon
     until_active 'Connect to MS SQL Server'
     shown=$(now_ms)
     xdotool type demo
@@ -55,15 +42,14 @@ for run in $(seq 1 "$runs"); do
     connect_ms+=($((shown - start)))
     main_ms+=($((opened - ok)))
     if [ "$run" -lt "$runs" ]; then
-        kill "$quillon"
-        wait "$quillon" 2>/dev/null || true
+        kill "$quillon_pid"
+        wait "$quillon_pid" 2>/dev/null || true
     fi
 done
-pids+=("$quillon")
 
 sleep 1
-rss_kb=$(awk '/^VmRSS:/ { print $2 }' "/proc/$quillon/status")
-ticks() { awk '{ print $14 + $15 }' "/proc/$quillon/stat"; }
+rss_kb=$(awk '/^VmRSS:/ { print $2 }' "/proc/$quillon_pid/status")
+ticks() { awk '{ print $14 + $15 }' "/proc/$quillon_pid/stat"; }
 before=$(ticks)
 sleep "$idle_seconds"
 after=$(ticks)

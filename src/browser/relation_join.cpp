@@ -75,13 +75,6 @@ bool IsRegularIdentifier(std::string_view name) {
     return !IsReservedWord(name);
 }
 
-// Aliases are typed by the user: blanks around them are not part of the name SQL Server sees.
-std::string_view TrimBlanks(std::string_view text) {
-    text = TrimTrailingBlanks(text);
-    const std::size_t start = text.find_first_not_of(' ');
-    return start == std::string_view::npos ? std::string_view() : text.substr(start);
-}
-
 // Whether SQL Server could take the two names for one; letter case does not tell them apart
 // under the usual collations.
 bool SameName(std::string_view a, std::string_view b) {
@@ -124,6 +117,7 @@ std::string RelationJoin(const db::RelationRow& relation, const JoinAliases& ali
         TrimTrailingBlanks(holdsKey ? relation.FTABLENAME : relation.RTABLENAME);
     const std::string_view otherTable =
         TrimTrailingBlanks(holdsKey ? relation.RTABLENAME : relation.FTABLENAME);
+    // Aliases are typed by the user: blanks around them are not part of the name SQL Server sees.
     const std::string_view currentAlias = TrimBlanks(aliases.current);
     const std::string_view currentSide = currentAlias.empty() ? currentTable : currentAlias;
     if (otherTable.empty() || currentSide.empty()) {

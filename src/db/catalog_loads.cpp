@@ -76,8 +76,7 @@ void LoadTablesAndViews(const ConnectionContext* context, std::vector<TableRow>&
         "SELECT DB_NAME() AS TABLE_CATALOG,SCHEMA_NAME(o.schema_id) AS TABLE_SCHEMA,o.name "
         "AS TABLE_NAME,CASE o.type WHEN 'U' THEN 'TABLE' ELSE 'VIEW' END AS TABLE_TYPE,"
         "o.object_id AS TABLE_ID FROM sys.all_objects o WHERE o.type = 'U' OR (o.type = 'V' AND "
-        "o.is_ms_shipped = 0) ORDER BY "
-        "TABLE_TYPE,TABLE_SCHEMA,TABLE_NAME",
+        "o.is_ms_shipped = 0) ORDER BY TABLE_TYPE,TABLE_SCHEMA,TABLE_NAME",
         queue, MatchMode::ByName);
 }
 
@@ -138,8 +137,8 @@ void LoadIndexTree(const ConnectionContext* context, std::string_view tableName,
     }
     for (IndexRow& index : indexes) {
         const auto found = byIndex.find({index.ID, index.INDID});
-        queue.push_back(
-            {std::move(index), found == byIndex.end() ? std::vector<IndexKey>() : found->second});
+        queue.push_back({std::move(index), found == byIndex.end() ? std::vector<IndexKey>()
+                                                                  : std::move(found->second)});
     }
 }
 

@@ -31,7 +31,7 @@ for program in catalog-server mousepad quillon; do
     grep -qw "$program" <<<"$names" || fail "the demo did not start $program: $names"
 done
 kill -INT -- -"$demo"  # Ctrl+C in the demo's terminal reaches its whole process group
-wait_for 15 bash -c "! kill -0 $demo" || fail "the demo did not end on Ctrl+C"
+wait_for 15 ended "$demo" || fail "the demo did not end on Ctrl+C"
 for pid in $children; do
     ! kill -0 "$pid" 2>/dev/null || fail "the demo left $(ps -o comm= -p "$pid") running"
 done

@@ -38,7 +38,19 @@ wait_for() {
 
 active_name() { xdotool getactivewindow getwindowname 2>/dev/null; }
 active_is() { [[ "$(active_name)" == $1 ]]; }
+# A window is active, and it matches none of the PATTERNs.
+active_is_none_of() {
+    local name pattern
+    name=$(active_name) && [ -n "$name" ] || return 1
+    for pattern in "$@"; do
+        [[ "$name" != $pattern ]] || return 1
+    done
+}
+ended() { ! kill -0 "$1" 2>/dev/null; }
+window_height() { xdotool getwindowgeometry "$1" | sed -nE 's/.*Geometry: [0-9]+x([0-9]+).*/\1/p'; }
 visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 | grep -q .; }
+no_visible_window() { ! visible_window "$1"; }
+has_visible_window() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -q .; }
 
 # start_server [catalog-server arguments...]: sets server (HOST,PORT) and server_pid.
 start_server() {
@@ -83,10 +95,9 @@ editor_text() {
     window=$(xdotool search --onlyvisible --name 'query.sql' | head -1)
     xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
     wait_for 5 active_is '*query.sql*' || fail "the editor is not active"
-    local before
-    before=$(stat -c %Y.%s "$editor_file" 2>/dev/null || true)
     xdotool key --clearmodifiers ctrl+s
-    wait_for 5 bash -c '[ "$(grep -c "\*" <<<"$(xdotool getactivewindow getwindowname)")" = 0 ]' || true
+    # The editor marks unsaved text with "*" before the file name in its caption.
+    wait_for 5 active_is_none_of '\**' || true
     sleep 0.2
     cat "$editor_file"
 }
@@ -146,5 +157,5 @@ set_alias() {
 # close_with_alt_f4 PID: Alt+F4 on the active main window ends the program PID.
 close_with_alt_f4() {
     key alt+F4
-    wait_for 10 bash -c "! kill -0 $1" || fail "Alt+F4 did not end the program"
+    wait_for 10 ended "$1" || fail "Alt+F4 did not end the program"
 }

@@ -46,24 +46,23 @@ expect_editor $'Order.Archive\no.OrderID\no.OrderID,'
 
 # Win+Z rolls the window up to its caption and leaves the keyboard with the editor; again, down.
 main=$(xdotool search --onlyvisible --name '^Quillon 1.7' | head -1)
-height() { xdotool getwindowgeometry "$main" | sed -nE 's/.*Geometry: [0-9]+x([0-9]+).*/\1/p'; }
-full=$(height)
+full=$(window_height "$main")
+rolled_up() { [ "$(window_height "$main")" -lt 40 ]; }
+rolled_down() { [ "$(window_height "$main")" -eq "$full" ]; }
 key super+space
 wait_for 5 active_is 'Quillon 1.7' || fail "Win+Space did not bring Quillon forward"
 key super+z
-wait_for 5 bash -c "[ \$(xdotool getwindowgeometry $main | sed -nE 's/.*Geometry: [0-9]+x([0-9]+).*/\1/p') -lt 40 ]" ||
-    fail "Win+Z did not roll the window up (height $(height))"
+wait_for 5 rolled_up || fail "Win+Z did not roll the window up (height $(window_height "$main"))"
 wait_for 5 active_is '*query.sql*' || fail "after rolling up the editor does not have the keyboard"
 key super+z
-wait_for 5 bash -c "[ \$(xdotool getwindowgeometry $main | sed -nE 's/.*Geometry: [0-9]+x([0-9]+).*/\1/p') -eq $full ]" ||
-    fail "Win+Z did not roll the window down (height $(height), was $full)"
+wait_for 5 rolled_down ||
+    fail "Win+Z did not roll the window down (height $(window_height "$main"), was $full)"
 
 # F1 shows the help at its contents page; closing the help leaves the program running.
 key F1
 wait_for 10 active_is 'Quillon Help' || fail "F1 did not show the help: $(active_name)"
 key Escape
-wait_for 5 bash -c '! xdotool search --onlyvisible --name "^Quillon Help" | grep -q .' ||
-    fail "Esc did not close the help"
+wait_for 5 no_visible_window '^Quillon Help' || fail "Esc did not close the help"
 sleep 0.5
 quillon_alive || fail "closing the help ended the program"
 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true

@@ -4,17 +4,6 @@
 
 namespace quillon {
 
-namespace {
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') {
-        text.remove_prefix(1);
-    }
-    return TrimTrailingBlanks(text);
-}
-
-}  // namespace
-
 std::string ConnectionStringValue(std::string_view value) {
     value = TrimTrailingBlanks(value);
     if (value.find(';') == std::string_view::npos && !value.starts_with('{')) {

@@ -14,6 +14,13 @@ inline std::string_view TrimTrailingBlanks(std::string_view text) {
     return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
+// Blanks at both ends dropped: for what users type around a name (a key, an alias).
+inline std::string_view TrimBlanks(std::string_view text) {
+    text = TrimTrailingBlanks(text);
+    const std::size_t start = text.find_first_not_of(' ');
+    return start == std::string_view::npos ? std::string_view() : text.substr(start);
+}
+
 // Only A-Z: std::tolower would follow the process locale and could fold bytes of UTF-8 text.
 inline char AsciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;

@@ -27,12 +27,9 @@ for broken in text plain-sqlite; do
     aliases_before=$(sha256sum <"$app/tAliases.db")
 
     start_quillon
-    wait_for 20 bash -c 'xdotool search --onlyvisible --pid '"$quillon_pid"' | grep -q .' ||
-        fail "$broken: nothing came up"
+    wait_for 20 has_visible_window "$quillon_pid" || fail "$broken: nothing came up"
     # The connect window and a message naming the file: the message first.
-    wait_for 10 bash -c '[ -n "$(xdotool getactivewindow getwindowname 2>/dev/null)" ] &&
-        ! [[ "$(xdotool getactivewindow getwindowname)" == "Connect to MS SQL Server" ]] &&
-        ! [[ "$(xdotool getactivewindow getwindowname)" == *query.sql* ]]' ||
+    wait_for 10 active_is_none_of 'Connect to MS SQL Server' '*query.sql*' ||
         fail "$broken: the broken conns.db was not told"
     key Return
     wait_for 10 active_is 'Connect to MS SQL Server' || fail "$broken: no connect window: $(active_name)"
@@ -47,7 +44,7 @@ for broken in text plain-sqlite; do
     key ctrl+a Delete
     bring_forward
     key alt+F4
-    wait_for 10 bash -c "! kill -0 $quillon_pid" || fail "$broken: Alt+F4 did not end the program"
+    wait_for 10 ended "$quillon_pid" || fail "$broken: Alt+F4 did not end the program"
     [ "$(sha256sum <"$app/conns.db")" = "$conns_before" ] || fail "$broken: conns.db was changed"
     [ "$(sha256sum <"$app/tAliases.db")" = "$aliases_before" ] || fail "$broken: tAliases.db was changed"
 done

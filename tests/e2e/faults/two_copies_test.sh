@@ -22,7 +22,7 @@ type_text demo
 key Return  # "save connection" is ticked as the first copy left it
 # The hot keys belong to the first copy: the second may say so before its window comes up.
 for _ in 1 2 3; do
-    wait_for 20 bash -c '! [[ "$(xdotool getactivewindow getwindowname)" == "Connect to MS SQL Server" ]]' ||
+    wait_for 20 active_is_none_of 'Connect to MS SQL Server' ||
         fail "the second copy did not log on"
     active_is 'Quillon 1.7' && [ "$(xdotool getactivewindow getwindowpid)" = "$second" ] && break
     key Return
