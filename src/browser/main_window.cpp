@@ -14,7 +14,7 @@
 #include <QWindow>
 #include <cstdlib>
 
-#include "browser/event_loop_yield.h"
+#include "platform/window/event_loop_yield.h"
 #include "browser/object_selection.h"
 #include "browser/relation_join.h"
 #include "browser/text_insertion.h"

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "browser/event_loop_yield.h"
+#include "platform/window/event_loop_yield.h"
 #include "browser/main_layout.h"
 #include "browser/object_list.h"
 #include "browser/object_selection.h"
@@ -141,7 +141,7 @@ private:
     platform::window::Form* form_ = nullptr;
     // Lets the tick run inside long loads; the connection keeps a pointer to it, so it outlives
     // the connection.
-    EventLoopYield yield_;
+    platform::window::EventLoopYield yield_;
     std::unique_ptr<db::ConnectionContext> context_;
 
     // Window variables.

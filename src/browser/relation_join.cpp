@@ -1,8 +1,5 @@
 #include "browser/relation_join.h"
 
-#include <QChar>
-#include <QList>
-#include <QString>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -10,6 +7,8 @@
 #include "browser/text_insertion.h"
 #include "db/sql_text.h"
 #include "platform/core/text.h"
+#include "platform/core/unicode.h"
+#include "platform/core/unicode_rules.h"
 
 namespace quillon::browser {
 
@@ -49,25 +48,21 @@ bool IsReservedWord(std::string_view word) {
     });
 }
 
-QString Unicode(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // A regular identifier of SQL Server, which a join may write without brackets.
 bool IsRegularIdentifier(std::string_view name) {
-    const QList<uint> characters = Unicode(name).toUcs4();
-    if (characters.isEmpty()) {
+    if (name.empty()) {
         return false;
     }
-    for (qsizetype i = 0; i < characters.size(); ++i) {
-        const char32_t c = characters[i];
+    for (std::size_t pos = 0; pos < name.size();) {
+        const bool first = pos == 0;
+        const char32_t c = NextUtf8(name, pos);
         if (c > 0xFFFF) {
             return false;  // supplementary characters are never regular
         }
-        const bool letter = QChar::isLetter(c);
-        const bool allowed = i == 0 ? letter || c == U'_'
-                                    : letter || QChar::isDigit(c) || c == U'_' || c == U'@' ||
-                                          c == U'#' || c == U'$';
+        const bool letter = IsUnicodeLetter(c);
+        const bool allowed = first ? letter || c == U'_'
+                                   : letter || IsUnicodeDecimalDigit(c) || c == U'_' ||
+                                         c == U'@' || c == U'#' || c == U'$';
         if (!allowed) {
             return false;
         }
@@ -78,7 +73,7 @@ bool IsRegularIdentifier(std::string_view name) {
 // Whether SQL Server could take the two names for one; letter case does not tell them apart
 // under the usual collations.
 bool SameName(std::string_view a, std::string_view b) {
-    return QString::compare(Unicode(a), Unicode(b), Qt::CaseInsensitive) == 0;
+    return EqualsFoldingCase(a, b);
 }
 
 std::string_view ListedAlias(const Queue<ObjectRow>& objects, std::int32_t objectId) {

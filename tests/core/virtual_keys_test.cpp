@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <Qt>
 #include <set>
 
 namespace quillon {
@@ -16,23 +15,23 @@ TEST(VirtualKeys, StoredCodesMapToQtKeysKeysymsAndNames) {
         const char* name;
     };
     const Case cases[] = {
-        {32, Qt::Key_Space, 0x20, "Space"},
-        {90, Qt::Key_Z, 0x7a, "Z"},
-        {0x41, Qt::Key_A, 0x61, "A"},
-        {0x35, Qt::Key_5, 0x35, "5"},
-        {116, Qt::Key_F5, 0xffc2, "F5"},
-        {0x87, Qt::Key_F24, 0xffd5, "F24"},
-        {13, Qt::Key_Return, 0xff0d, "Enter"},
-        {9, Qt::Key_Tab, 0xff09, "Tab"},
-        {27, Qt::Key_Escape, 0xff1b, "Esc"},
-        {0x25, Qt::Key_Left, 0xff51, "Left"},
-        {0x22, Qt::Key_PageDown, 0xff56, "Page Down"},
-        {0x2E, Qt::Key_Delete, 0xffff, "Delete"},
-        {0x60, Qt::Key_0, 0xffb0, "Num 0"},
-        {0x6B, Qt::Key_Plus, 0xffab, "Num +"},
-        {0xBA, Qt::Key_Semicolon, 0x3b, ";"},
-        {0xDE, Qt::Key_Apostrophe, 0x27, "'"},
-        {0x5B, Qt::Key_Super_L, 0xffeb, "Win"},
+        {32, qt_key::kSpace, 0x20, "Space"},
+        {90, 'Z', 0x7a, "Z"},
+        {0x41, 'A', 0x61, "A"},
+        {0x35, '5', 0x35, "5"},
+        {116, qt_key::kF1 + 4, 0xffc2, "F5"},
+        {0x87, qt_key::kF1 + 23, 0xffd5, "F24"},
+        {13, qt_key::kReturn, 0xff0d, "Enter"},
+        {9, qt_key::kTab, 0xff09, "Tab"},
+        {27, qt_key::kEscape, 0xff1b, "Esc"},
+        {0x25, qt_key::kLeft, 0xff51, "Left"},
+        {0x22, qt_key::kPageDown, 0xff56, "Page Down"},
+        {0x2E, qt_key::kDelete, 0xffff, "Delete"},
+        {0x60, '0', 0xffb0, "Num 0"},
+        {0x6B, '+', 0xffab, "Num +"},
+        {0xBA, ';', 0x3b, ";"},
+        {0xDE, '\'', 0x27, "'"},
+        {0x5B, qt_key::kSuperL, 0xffeb, "Win"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(QtKeyFromVirtualKey(c.code), c.qtKey) << c.name;
@@ -51,20 +50,20 @@ TEST(VirtualKeys, WhatQtAndXReportMapsBackToTheStoredCode) {
         int code;
     };
     const Case qtCases[] = {
-        {Qt::Key_Exclam, false, '1'},    // Shift+1
-        {Qt::Key_Asterisk, false, '8'},  // Shift+8
-        {Qt::Key_Asterisk, true, 0x6A},  // keypad *
-        {Qt::Key_Plus, false, 0xBB},     // Shift+=
-        {Qt::Key_Plus, true, 0x6B},      // keypad +
-        {Qt::Key_Minus, true, 0x6D},    {Qt::Key_7, true, 0x67},
-        {Qt::Key_7, false, '7'},        {Qt::Key_Home, true, 0x24},  // keypad 7 without Num Lock
-        {Qt::Key_Enter, true, 13},      {Qt::Key_Backtab, false, 9},
-        {Qt::Key_Meta, false, 0x5B},    {Qt::Key_Colon, false, 0xBA},
+        {'!', false, '1'},    // Shift+1
+        {'*', false, '8'},  // Shift+8
+        {'*', true, 0x6A},  // keypad *
+        {'+', false, 0xBB},     // Shift+=
+        {'+', true, 0x6B},      // keypad +
+        {'-', true, 0x6D},    {'7', true, 0x67},
+        {'7', false, '7'},        {qt_key::kHome, true, 0x24},  // keypad 7 without Num Lock
+        {qt_key::kEnter, true, 13},      {qt_key::kBacktab, false, 9},
+        {qt_key::kMeta, false, 0x5B},    {':', false, 0xBA},
     };
     for (const Case& c : qtCases) {
         EXPECT_EQ(VirtualKeyFromQtKey(c.qtKey, c.keypad), c.code) << std::hex << c.qtKey;
     }
-    EXPECT_FALSE(VirtualKeyFromQtKey(Qt::Key_VolumeUp).has_value());
+    EXPECT_FALSE(VirtualKeyFromQtKey(0x01000070 /* volume up */).has_value());
     EXPECT_FALSE(VirtualKeyFromQtKey(0).has_value());
 
     const std::pair<std::uint32_t, int> keysymCases[] = {

@@ -89,24 +89,28 @@ start_editor() {
     wait_for 10 active_is '*query.sql*' || fail "the editor did not get the focus"
 }
 
-# The editor's text as saved by the editor itself (Ctrl+S in the editor window).
-editor_text() {
+# save_editor: Ctrl+S in the editor window, so its file holds what the editor shows.
+save_editor() {
     local window
     window=$(xdotool search --onlyvisible --name 'query.sql' | head -1)
     xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-    wait_for 5 active_is '*query.sql*' || fail "the editor is not active"
+    wait_for 5 active_is '*query.sql*' || return 1
     xdotool key --clearmodifiers ctrl+s
     # The editor marks unsaved text with "*" before the file name in its caption.
     wait_for 5 active_is_none_of '\**' || true
-    sleep 0.2
-    cat "$editor_file"
 }
 
-# expect_editor TEXT: the editor holds exactly TEXT (without a final newline).
+# editor_holds TEXT: saved now, the editor's file is exactly TEXT (without a final newline).
+editor_holds() {
+    save_editor
+    [ "$(cat "$editor_file")" = "$1" ]
+}
+
+# expect_editor TEXT: waits until the editor holds exactly TEXT. A paste arrives some time after
+# the editor is active (Ctrl+V, then the editor asks the program for the clipboard), so every step
+# that follows a paste waits here for the text itself before it types on.
 expect_editor() {
-    local text
-    text=$(editor_text)
-    [ "$text" = "$1" ] || fail "the editor holds '$text', expected '$1'"
+    wait_for 5 editor_holds "$1" || fail "the editor holds '$(cat "$editor_file")', expected '$1'"
 }
 
 key() { xdotool key --clearmodifiers "$@"; }

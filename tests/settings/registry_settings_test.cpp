@@ -1,12 +1,16 @@
 #include "settings/registry_settings.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#endif
 
+#include "platform/store/data_folder.h"
 #include "platform/store/settings_file_store.h"
 #include "settings/settings_records.h"
 #include "support/temp_dir.h"
@@ -150,6 +154,7 @@ TEST_F(RegistrySettingsTest, WritesThatCannotBeStoredReportFailure) {
     EXPECT_TRUE(settings_.WriteValue("A", kKeyPath, "1"));
 }
 
+#ifndef _WIN32
 // A write that dies halfway (the file-size limit cuts it off) leaves the old file as it was.
 TEST_F(RegistrySettingsTest, AWriteThatFailsMidwayLeavesTheOldFile) {
     ASSERT_FALSE(settings_.WriteValue("LTC_CURRENT", kKeyPath, "old layout"));
@@ -174,6 +179,7 @@ TEST_F(RegistrySettingsTest, AWriteThatFailsMidwayLeavesTheOldFile) {
               1)
         << "no temporary file is left behind";
 }
+#endif
 
 TEST(SettingsFileStore, KeyPathsSelectAFileBelowTheConfigFolder) {
     const platform::store::SettingsFileStore store("/cfg");
@@ -184,10 +190,31 @@ TEST(SettingsFileStore, KeyPathsSelectAFileBelowTheConfigFolder) {
     EXPECT_EQ(store.FileFor("SOFTWARE\\a/b\\Quillon"), std::nullopt);
 }
 
-TEST(SettingsFileStore, XdgConfigHomeMovesTheStore) {
-    ::setenv("XDG_CONFIG_HOME", "/tmp/elsewhere", 1);
-    EXPECT_EQ(platform::store::SettingsFileStore::DefaultConfigRoot(), "/tmp/elsewhere");
+#ifndef _WIN32
+TEST(SettingsFileStore, XdgFoldersMoveTheStoreAndTheDataFolder) {
+    struct Case {
+        const char* configHome;  // null: not set
+        const char* dataHome;
+        const char* configRoot;
+        const char* dataFolder;
+    };
+    const Case cases[] = {
+        {"/tmp/elsewhere", "/tmp/data", "/tmp/elsewhere", "/tmp/data/Brackwell/Quillon"},
+        {nullptr, nullptr, "/home/u/.config", "/home/u/.local/share/Brackwell/Quillon"},
+        // A relative value is no folder by the XDG rules: the default applies.
+        {"relative", "", "/home/u/.config", "/home/u/.local/share/Brackwell/Quillon"},
+    };
+    for (const Case& c : cases) {
+        ::setenv("HOME", "/home/u", 1);
+        c.configHome != nullptr ? ::setenv("XDG_CONFIG_HOME", c.configHome, 1)
+                                : ::unsetenv("XDG_CONFIG_HOME");
+        c.dataHome != nullptr ? ::setenv("XDG_DATA_HOME", c.dataHome, 1)
+                              : ::unsetenv("XDG_DATA_HOME");
+        EXPECT_EQ(platform::store::SettingsFileStore::DefaultConfigRoot(), c.configRoot);
+        EXPECT_EQ(platform::store::UserDataFolder(), c.dataFolder);
+    }
 }
+#endif
 
 class PreferencesTest : public RegistrySettingsTest {};
 

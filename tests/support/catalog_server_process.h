@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillon::testing {
@@ -81,6 +82,8 @@ public:
 
 private:
     CatalogServerProcess();
+    // HOST and PORT of the server's first line, "listening on HOST:PORT".
+    static std::optional<std::pair<std::string, int>> ParseListeningLine(const std::string& line);
 
     std::unique_ptr<TempDir> directory_;  // the log and standard error
     pid_t pid_ = -1;

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -15,11 +14,21 @@ namespace quillon::testing {
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillon-test-XXXXXX");
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
+        // A new folder of a random name, on every system (mkdtemp is POSIX only).
+        std::random_device seed;
+        std::mt19937_64 random(seed());
+        const std::filesystem::path root = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::error_code error;
+            const auto candidate = root / ("quillon-test-" + std::to_string(random() % 1000000000));
+            if (std::filesystem::create_directory(candidate, error) && !error) {
+                std::filesystem::permissions(candidate, std::filesystem::perms::owner_all,
+                                             error);
+                path_ = candidate;
+                return;
+            }
         }
-        path_ = pattern;
+        std::abort();
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

@@ -1,7 +1,5 @@
 #include "platform/core/virtual_keys.h"
 
-#include <QtCore/qnamespace.h>
-
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -46,74 +44,74 @@ std::vector<VirtualKey> BuildTable() {
         "F1",  "F2",  "F3",  "F4",  "F5",  "F6",  "F7",  "F8",  "F9",  "F10", "F11", "F12",
         "F13", "F14", "F15", "F16", "F17", "F18", "F19", "F20", "F21", "F22", "F23", "F24"};
 
-    add(vk::kBack, Qt::Key_Backspace, false, xk::kBackSpace, "Backspace");
-    add(vk::kTab, Qt::Key_Tab, false, xk::kTab, "Tab");
-    add(vk::kTab, Qt::Key_Backtab, false, xk::kIsoLeftTab, "Tab");
-    add(vk::kClear, Qt::Key_Clear, false, xk::kClear, "Clear");
-    add(vk::kClear, Qt::Key_Clear, true, xk::kKpBegin, "Clear");
-    add(vk::kReturn, Qt::Key_Return, false, xk::kReturn, "Enter");
-    add(vk::kReturn, Qt::Key_Enter, true, xk::kKpEnter, "Enter");
-    add(vk::kShift, Qt::Key_Shift, false, xk::kShiftL, "Shift");
+    add(vk::kBack, qt_key::kBackspace, false, xk::kBackSpace, "Backspace");
+    add(vk::kTab, qt_key::kTab, false, xk::kTab, "Tab");
+    add(vk::kTab, qt_key::kBacktab, false, xk::kIsoLeftTab, "Tab");
+    add(vk::kClear, qt_key::kClear, false, xk::kClear, "Clear");
+    add(vk::kClear, qt_key::kClear, true, xk::kKpBegin, "Clear");
+    add(vk::kReturn, qt_key::kReturn, false, xk::kReturn, "Enter");
+    add(vk::kReturn, qt_key::kEnter, true, xk::kKpEnter, "Enter");
+    add(vk::kShift, qt_key::kShift, false, xk::kShiftL, "Shift");
     add(vk::kShift, 0, false, xk::kShiftR, "Shift");
-    add(vk::kControl, Qt::Key_Control, false, xk::kControlL, "Ctrl");
+    add(vk::kControl, qt_key::kControl, false, xk::kControlL, "Ctrl");
     add(vk::kControl, 0, false, xk::kControlR, "Ctrl");
-    add(vk::kMenu, Qt::Key_Alt, false, xk::kAltL, "Alt");
+    add(vk::kMenu, qt_key::kAlt, false, xk::kAltL, "Alt");
     add(vk::kMenu, 0, false, xk::kAltR, "Alt");
-    add(vk::kPause, Qt::Key_Pause, false, xk::kPause, "Pause");
-    add(vk::kCapital, Qt::Key_CapsLock, false, xk::kCapsLock, "Caps Lock");
-    add(vk::kEscape, Qt::Key_Escape, false, xk::kEscape, "Esc");
-    add(vk::kSpace, Qt::Key_Space, false, ' ', "Space");
+    add(vk::kPause, qt_key::kPause, false, xk::kPause, "Pause");
+    add(vk::kCapital, qt_key::kCapsLock, false, xk::kCapsLock, "Caps Lock");
+    add(vk::kEscape, qt_key::kEscape, false, xk::kEscape, "Esc");
+    add(vk::kSpace, qt_key::kSpace, false, ' ', "Space");
     // Without Num Lock the keypad sends the navigation keys; they count as those keys.
-    add(vk::kPrior, Qt::Key_PageUp, false, xk::kPrior, "Page Up");
+    add(vk::kPrior, qt_key::kPageUp, false, xk::kPrior, "Page Up");
     add(vk::kPrior, 0, false, xk::kKpPrior, "Page Up");
-    add(vk::kNext, Qt::Key_PageDown, false, xk::kNext, "Page Down");
+    add(vk::kNext, qt_key::kPageDown, false, xk::kNext, "Page Down");
     add(vk::kNext, 0, false, xk::kKpNext, "Page Down");
-    add(vk::kEnd, Qt::Key_End, false, xk::kEnd, "End");
+    add(vk::kEnd, qt_key::kEnd, false, xk::kEnd, "End");
     add(vk::kEnd, 0, false, xk::kKpEnd, "End");
-    add(vk::kHome, Qt::Key_Home, false, xk::kHome, "Home");
+    add(vk::kHome, qt_key::kHome, false, xk::kHome, "Home");
     add(vk::kHome, 0, false, xk::kKpHome, "Home");
-    add(vk::kLeft, Qt::Key_Left, false, xk::kLeft, "Left");
+    add(vk::kLeft, qt_key::kLeft, false, xk::kLeft, "Left");
     add(vk::kLeft, 0, false, xk::kKpLeft, "Left");
-    add(vk::kUp, Qt::Key_Up, false, xk::kUp, "Up");
+    add(vk::kUp, qt_key::kUp, false, xk::kUp, "Up");
     add(vk::kUp, 0, false, xk::kKpUp, "Up");
-    add(vk::kRight, Qt::Key_Right, false, xk::kRight, "Right");
+    add(vk::kRight, qt_key::kRight, false, xk::kRight, "Right");
     add(vk::kRight, 0, false, xk::kKpRight, "Right");
-    add(vk::kDown, Qt::Key_Down, false, xk::kDown, "Down");
+    add(vk::kDown, qt_key::kDown, false, xk::kDown, "Down");
     add(vk::kDown, 0, false, xk::kKpDown, "Down");
-    add(vk::kSnapshot, Qt::Key_Print, false, xk::kPrint, "Print Screen");
-    add(vk::kInsert, Qt::Key_Insert, false, xk::kInsert, "Insert");
+    add(vk::kSnapshot, qt_key::kPrint, false, xk::kPrint, "Print Screen");
+    add(vk::kInsert, qt_key::kInsert, false, xk::kInsert, "Insert");
     add(vk::kInsert, 0, false, xk::kKpInsert, "Insert");
-    add(vk::kDelete, Qt::Key_Delete, false, xk::kDelete, "Delete");
+    add(vk::kDelete, qt_key::kDelete, false, xk::kDelete, "Delete");
     add(vk::kDelete, 0, false, xk::kKpDelete, "Delete");
     for (int i = 0; i < 10; ++i) {
-        add(vk::k0 + i, Qt::Key_0 + i, false, static_cast<std::uint32_t>('0' + i), kDigits[i]);
+        add(vk::k0 + i, qt_key::k0 + i, false, static_cast<std::uint32_t>('0' + i), kDigits[i]);
         add(vk::k0 + i, kShiftedDigits[i], false, static_cast<std::uint32_t>(kShiftedDigits[i]),
             kDigits[i]);
     }
     for (int i = 0; i < 26; ++i) {
-        add(vk::kA + i, Qt::Key_A + i, false, static_cast<std::uint32_t>('a' + i), kLetters[i]);
+        add(vk::kA + i, qt_key::kA + i, false, static_cast<std::uint32_t>('a' + i), kLetters[i]);
         add(vk::kA + i, 0, false, static_cast<std::uint32_t>('A' + i), kLetters[i]);
     }
-    add(vk::kLWin, Qt::Key_Super_L, false, xk::kSuperL, "Win");
-    add(vk::kLWin, Qt::Key_Meta, false, 0, "Win");
-    add(vk::kRWin, Qt::Key_Super_R, false, xk::kSuperR, "Win");
-    add(vk::kApps, Qt::Key_Menu, false, xk::kMenu, "Menu");
+    add(vk::kLWin, qt_key::kSuperL, false, xk::kSuperL, "Win");
+    add(vk::kLWin, qt_key::kMeta, false, 0, "Win");
+    add(vk::kRWin, qt_key::kSuperR, false, xk::kSuperR, "Win");
+    add(vk::kApps, qt_key::kMenu, false, xk::kMenu, "Menu");
     for (int i = 0; i < 10; ++i) {
-        add(vk::kNumpad0 + i, Qt::Key_0 + i, true, xk::kKp0 + static_cast<std::uint32_t>(i),
+        add(vk::kNumpad0 + i, qt_key::k0 + i, true, xk::kKp0 + static_cast<std::uint32_t>(i),
             kKeypadNames[i]);
     }
-    add(vk::kMultiply, Qt::Key_Asterisk, true, xk::kKpMultiply, "Num *");
-    add(vk::kAdd, Qt::Key_Plus, true, xk::kKpAdd, "Num +");
-    add(vk::kSeparator, Qt::Key_Comma, true, xk::kKpSeparator, "Num ,");
-    add(vk::kSubtract, Qt::Key_Minus, true, xk::kKpSubtract, "Num -");
-    add(vk::kDecimal, Qt::Key_Period, true, xk::kKpDecimal, "Num .");
-    add(vk::kDivide, Qt::Key_Slash, true, xk::kKpDivide, "Num /");
+    add(vk::kMultiply, qt_key::kAsterisk, true, xk::kKpMultiply, "Num *");
+    add(vk::kAdd, qt_key::kPlus, true, xk::kKpAdd, "Num +");
+    add(vk::kSeparator, qt_key::kComma, true, xk::kKpSeparator, "Num ,");
+    add(vk::kSubtract, qt_key::kMinus, true, xk::kKpSubtract, "Num -");
+    add(vk::kDecimal, qt_key::kPeriod, true, xk::kKpDecimal, "Num .");
+    add(vk::kDivide, qt_key::kSlash, true, xk::kKpDivide, "Num /");
     for (int i = 0; i < 24; ++i) {
-        add(vk::kF1 + i, Qt::Key_F1 + i, false, xk::kF1 + static_cast<std::uint32_t>(i),
+        add(vk::kF1 + i, qt_key::kF1 + i, false, xk::kF1 + static_cast<std::uint32_t>(i),
             kFunctionNames[i]);
     }
-    add(vk::kNumLock, Qt::Key_NumLock, false, xk::kNumLock, "Num Lock");
-    add(vk::kScroll, Qt::Key_ScrollLock, false, xk::kScrollLock, "Scroll Lock");
+    add(vk::kNumLock, qt_key::kNumLock, false, xk::kNumLock, "Num Lock");
+    add(vk::kScroll, qt_key::kScrollLock, false, xk::kScrollLock, "Scroll Lock");
     // Punctuation of a US keyboard, the unshifted character first.
     struct Punctuation {
         int code;

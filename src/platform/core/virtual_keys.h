@@ -63,13 +63,58 @@ inline constexpr int kOem6 = 0xDD;       // ]}
 inline constexpr int kOem7 = 0xDE;       // '"
 }  // namespace vk
 
+// The key numbers of the Qt window layer that the table below uses. They are
+// numbers here, as the X keysyms are, so the table needs no toolkit; the Qt layer checks each
+// against Qt's own at compile time (platform/window/key_codes.cpp).
+namespace qt_key {
+inline constexpr int k0 = 0x30;
+inline constexpr int kA = 0x41;
+inline constexpr int kAlt = 0x1000023;
+inline constexpr int kAsterisk = 0x2a;
+inline constexpr int kBackspace = 0x1000003;
+inline constexpr int kBacktab = 0x1000002;
+inline constexpr int kCapsLock = 0x1000024;
+inline constexpr int kClear = 0x100000b;
+inline constexpr int kComma = 0x2c;
+inline constexpr int kControl = 0x1000021;
+inline constexpr int kDelete = 0x1000007;
+inline constexpr int kDown = 0x1000015;
+inline constexpr int kEnd = 0x1000011;
+inline constexpr int kEnter = 0x1000005;
+inline constexpr int kEscape = 0x1000000;
+inline constexpr int kF1 = 0x1000030;
+inline constexpr int kHome = 0x1000010;
+inline constexpr int kInsert = 0x1000006;
+inline constexpr int kLeft = 0x1000012;
+inline constexpr int kMenu = 0x1000055;
+inline constexpr int kMeta = 0x1000022;
+inline constexpr int kMinus = 0x2d;
+inline constexpr int kNumLock = 0x1000025;
+inline constexpr int kPageDown = 0x1000017;
+inline constexpr int kPageUp = 0x1000016;
+inline constexpr int kPause = 0x1000008;
+inline constexpr int kPeriod = 0x2e;
+inline constexpr int kPlus = 0x2b;
+inline constexpr int kPrint = 0x1000009;
+inline constexpr int kReturn = 0x1000004;
+inline constexpr int kRight = 0x1000014;
+inline constexpr int kScrollLock = 0x1000026;
+inline constexpr int kShift = 0x1000020;
+inline constexpr int kSlash = 0x2f;
+inline constexpr int kSpace = 0x20;
+inline constexpr int kSuperL = 0x1000053;
+inline constexpr int kSuperR = 0x1000054;
+inline constexpr int kTab = 0x1000001;
+inline constexpr int kUp = 0x1000013;
+}  // namespace qt_key
+
 // One key as the three layers name it. A virtual-key code may have several rows (the Qt key of
 // Shift+1 is '!', the keypad sends different keysyms with and without Num Lock); the first row
 // of a code is its primary one, used for the way from the code to Qt, X and the name.
 struct VirtualKey {
     int virtualKey;        // Windows virtual-key code
-    int qtKey;             // Qt::Key value, 0 when Qt has none
-    bool keypad;           // the Qt key arrives with Qt::KeypadModifier
+    int qtKey;             // Qt key number (qt_key), 0 when Qt has none
+    bool keypad;           // the Qt key arrives with the keypad modifier
     std::uint32_t keysym;  // X keysym, 0 when X has none
     const char* name;      // readable key name, as shown in a hot-key description
 };
@@ -77,11 +122,11 @@ struct VirtualKey {
 // The whole table, primary rows before alias rows of the same code.
 std::span<const VirtualKey> VirtualKeyTable();
 
-// The code of a Qt key; `keypad` is whether the event carried Qt::KeypadModifier.
+// The code of a Qt key; `keypad` is whether the event carried the keypad modifier.
 std::optional<int> VirtualKeyFromQtKey(int qtKey, bool keypad = false);
 // The code of an X keysym (case of letters ignored).
 std::optional<int> VirtualKeyFromKeysym(std::uint32_t keysym);
-// The Qt key of a code (Qt::Key value), if Qt has one.
+// The Qt key number of a code, if Qt has one.
 std::optional<int> QtKeyFromVirtualKey(int virtualKey);
 // The primary X keysym of a code (Space gives XK_space, Z gives XK_z).
 std::optional<std::uint32_t> KeysymFromVirtualKey(int virtualKey);

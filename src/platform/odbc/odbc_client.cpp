@@ -1,5 +1,8 @@
 #include "platform/odbc/odbc_client.h"
 
+#ifdef _WIN32
+#include <windows.h>  // the Windows ODBC headers need its types first
+#endif
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>

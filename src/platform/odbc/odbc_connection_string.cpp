@@ -48,7 +48,7 @@ OdbcDriver ConfiguredOdbcDriver() {
     if (named != nullptr && *named != '\0') {
         return DriverNamed(named);
     }
-    return DriverNamed(kFreeTdsDriverPath);
+    return DriverNamed(kDefaultDriver);
 }
 
 std::optional<std::string> TranslateConnectionString(std::string_view connectionString,

@@ -16,7 +16,15 @@ struct OdbcDriver {
 inline constexpr std::string_view kFreeTdsDriverPath =
     "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so";
 
-// QUILLON_ODBC_DRIVER when it is set (a path or a registered name), otherwise the FreeTDS driver.
+#ifdef _WIN32
+// Every Windows has Microsoft's "SQL Server" driver; a newer one ("ODBC Driver 18 for SQL
+// Server") can be named with QUILLON_ODBC_DRIVER.
+inline constexpr std::string_view kDefaultDriver = "SQL Server";
+#else
+inline constexpr std::string_view kDefaultDriver = kFreeTdsDriverPath;
+#endif
+
+// QUILLON_ODBC_DRIVER when it is set (a path or a registered name), otherwise the default driver.
 OdbcDriver ConfiguredOdbcDriver();
 OdbcDriver DriverNamed(std::string_view name);
 

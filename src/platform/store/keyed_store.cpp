@@ -6,6 +6,7 @@
 
 #include "platform/core/message_box.h"
 #include "platform/core/text.h"
+#include "platform/core/utf8_path.h"
 
 namespace quillon::platform::store {
 
@@ -65,7 +66,7 @@ bool KeyedStore::Open() {
     auto connection = std::make_unique<Connection>();
     sqlite3* raw = nullptr;
     int code =
-        sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(Utf8FromPath(path_).c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     connection->db.reset(raw);
     if (code == SQLITE_OK && !password_.empty()) {
         code = sqlite3_key(raw, password_.data(), static_cast<int>(password_.size()));

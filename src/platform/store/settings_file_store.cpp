@@ -1,10 +1,11 @@
 #include "platform/store/settings_file_store.h"
 
-#include <QStandardPaths>
 #include <system_error>
 
 #include "platform/core/text.h"
+#include "platform/core/utf8_path.h"
 #include "platform/store/atomic_file.h"
+#include "platform/store/user_folders.h"
 
 namespace quillon::platform::store {
 
@@ -71,9 +72,7 @@ SettingsFileStore::SettingsFileStore(std::filesystem::path configRoot)
     : configRoot_(std::move(configRoot)) {}
 
 std::filesystem::path SettingsFileStore::DefaultConfigRoot() {
-    // QStandardPaths honours XDG_CONFIG_HOME and falls back to ~/.config.
-    return std::filesystem::path(
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString());
+    return UserConfigRoot();
 }
 
 std::optional<std::filesystem::path> SettingsFileStore::FileFor(std::string_view keyPath) const {
@@ -96,7 +95,7 @@ std::optional<std::filesystem::path> SettingsFileStore::FileFor(std::string_view
         if (part.empty() || part == "." || part == ".." || part.find('/') != part.npos) {
             return std::nullopt;
         }
-        file /= std::string(part) + (i + 1 == parts.size() ? ".conf" : "");
+        file /= PathFromUtf8(std::string(part) + (i + 1 == parts.size() ? ".conf" : ""));
     }
     return file;
 }

@@ -12,6 +12,7 @@ sleep 1.1
 type_text gentable10000
 key Return
 wait_for 5 active_is '*query.sql*' || fail "Enter did not go to the editor"
+expect_editor "GenTable10000"
 key Return
 insert_field gentable09999
 expect_editor $'GenTable10000\nId'

@@ -5,7 +5,7 @@
 
 #include "db/engine_yield.h"
 
-namespace quillon::browser {
+namespace quillon::platform::window {
 
 // Lets timers and posted events run inside a long loop of the window's thread, without handing
 // user input to the windows meanwhile. It yields at most every 5 ms: a loop of ten thousand
@@ -25,4 +25,4 @@ private:
     QElapsedTimer sinceLast_;
 };
 
-}  // namespace quillon::browser
+}  // namespace quillon::platform::window
