@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in a private prefix, so nothing of the user's ~/.wine is
+# used or changed:  wine-run.sh --prefix=DIR PROGRAM.exe [ARG...]
+# The toolchain file (cmake/mingw-w64.cmake) gives the build folder's wine-prefix. The first run
+# creates the prefix (some seconds); later runs start in about a second.
+set -euo pipefail
+case "${1:-}" in
+    --prefix=*) export WINEPREFIX=${1#--prefix=}; shift ;;
+    *) echo "usage: wine-run.sh --prefix=DIR PROGRAM.exe [ARG...]" >&2; exit 2 ;;
+esac
+[ $# -ge 1 ] || { echo "wine-run.sh: no program given" >&2; exit 2; }
+
+export WINEDEBUG=${WINEDEBUG:--all}
+# Console programs only: no menu entries on the host, no Mono or Gecko installers.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winemenubuilder.exe,mscoree,mshtml=}
+mkdir -p "$WINEPREFIX"
+exec wine "$@"
