@@ -64,8 +64,9 @@ bool KeyedStore::Open() {
     const bool existed = std::filesystem::exists(path_, ignored);
     auto connection = std::make_unique<Connection>();
     sqlite3* raw = nullptr;
-    int code =
-        sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // SQLite takes file names in UTF-8 on every system.
+    int code = sqlite3_open_v2(reinterpret_cast<const char*>(path_.u8string().c_str()), &raw,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     connection->db.reset(raw);
     if (code == SQLITE_OK && !password_.empty()) {
         code = sqlite3_key(raw, password_.data(), static_cast<int>(password_.size()));
