@@ -6,6 +6,7 @@
 
 #include "platform/core/message_box.h"
 #include "platform/core/text.h"
+#include "platform/store/cipher_format.h"
 
 namespace quillon::platform::store {
 
@@ -70,6 +71,9 @@ bool KeyedStore::Open() {
     connection->db.reset(raw);
     if (code == SQLITE_OK && !password_.empty()) {
         code = sqlite3_key(raw, password_.data(), static_cast<int>(password_.size()));
+        if (code == SQLITE_OK) {
+            code = PinCipherFormat(raw);
+        }
     }
     // Reading the schema proves the password (or that the file is a database at all) before
     // anything is written to it.
