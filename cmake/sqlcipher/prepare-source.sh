@@ -86,4 +86,5 @@ mkdir -p "$work/amalgamation"
 
 cp "$work/amalgamation/sqlite3.c" "$work/amalgamation/sqlite3.h" "$work/source/src/sqlcipher.h" "$out/"
 basename "$dsc" .dsc | sed 's/^sqlcipher_//' >"$out/VERSION"
-rm -rf "$work/amalgamation" "$work/apt/lists" "$work/apt/cache"
+# Kept: the fetched package files and the logs; the unpacked tree and apt's lists are not needed.
+rm -rf "$work/amalgamation" "$work/source" "$work/apt/lists" "$work/apt/cache"
