@@ -3,22 +3,21 @@
 # Debian's own source package of the release this machine runs:
 #   prepare-source.sh OUT_DIR
 # writes OUT_DIR/sqlite3.c, sqlite3.h, sqlcipher.h (the crypto provider interface) and VERSION.
-# The package is fetched once through a private apt setup (the release's deb-src lines, made from
+# The package is fetched through a private apt setup (the release's deb-src lines, made from
 # the machine's own sources); the machine's apt state is neither read for packages nor changed.
-# A later run finds OUT_DIR/VERSION and does nothing, so incremental builds do not fetch again.
+# A later run finds OUT_DIR/VERSION and does nothing, so incremental builds do not fetch again;
+# after a clean, the package kept in OUT_DIR/work is unpacked again without a fetch.
 set -euo pipefail
 out=$(mkdir -p "$1" && cd "$1" && pwd)
 [ -s "$out/VERSION" ] && [ -s "$out/sqlite3.c" ] && exit 0
-
 work=$out/work
-rm -rf "$work"
-mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/apt/sources.d"
 
-# deb-src lines of this Debian release's own suites (bookworm, -updates, -security), taken from
+# deb-src lines of this Debian release's own suites (bookworm, -updates, -security), made from
 # the machine's one-line and deb822 sources; other vendors' repositories are left out.
-. /etc/os-release
-release=${VERSION_CODENAME:?no VERSION_CODENAME in /etc/os-release}
-{
+debian_sources() {
+    local release
+    release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    [ -n "$release" ] || { echo "prepare-source: no VERSION_CODENAME in /etc/os-release" >&2; return 1; }
     { cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true; } |
         awk -v r="$release" '
             $1 == "deb" || $1 == "deb-src" {
@@ -48,29 +47,40 @@ release=${VERSION_CODENAME:?no VERSION_CODENAME in /etc/os-release}
             /^Components:/ { sub(/^Components:[ \t]*/, ""); comps = $0 }
             /^Signed-By:[ \t]*\// { sub(/^Signed-By:[ \t]*/, ""); key = $0 }
             END { flush() }'
-} | sort -u >"$work/apt/sources.list"
-if [ ! -s "$work/apt/sources.list" ]; then
-    echo "prepare-source: no source of Debian $release found in /etc/apt" >&2
-    exit 1
-fi
+}
 
-apt=(apt-get -q
-     -o "Dir::Etc::SourceList=$work/apt/sources.list"
-     -o "Dir::Etc::SourceParts=$work/apt/sources.d"
-     -o "Dir::State::Lists=$work/apt/lists"
-     -o "Dir::Cache=$work/apt/cache"
-     -o "Dir::State::status=/dev/null"
-     -o "APT::Sandbox::User=$(id -un)"
-     -o "Debug::NoLocking=1")
-"${apt[@]}" update >"$work/apt-update.log" 2>&1 ||
-    { cat "$work/apt-update.log" >&2; exit 1; }
+# Downloads the source package (.dsc, tarballs) into $work.
+fetch() {
+    local apt_dir=$work/apt
+    mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources.d"
+    debian_sources | sort -u >"$apt_dir/sources.list"
+    if [ ! -s "$apt_dir/sources.list" ]; then
+        echo "prepare-source: no Debian source found in /etc/apt" >&2
+        return 1
+    fi
+    local apt=(apt-get -q
+               -o "Dir::Etc::SourceList=$apt_dir/sources.list"
+               -o "Dir::Etc::SourceParts=$apt_dir/sources.d"
+               -o "Dir::State::Lists=$apt_dir/lists"
+               -o "Dir::Cache=$apt_dir/cache"
+               -o "Dir::State::status=/dev/null"
+               -o "APT::Sandbox::User=$(id -un)"
+               -o "Debug::NoLocking=1")
+    "${apt[@]}" update >"$work/apt-update.log" 2>&1 ||
+        { cat "$work/apt-update.log" >&2; return 1; }
+    # The version of the Linux build's library when it is installed, so both builds share one
+    # source; else the release's newest.
+    local version
+    version=$(dpkg-query -W -f='${source:Version}' libsqlcipher-dev 2>/dev/null || true)
+    (cd "$work" && { "${apt[@]}" source --download-only "sqlcipher${version:+=$version}" ||
+                     "${apt[@]}" source --download-only sqlcipher; }) >"$work/apt-source.log" 2>&1 ||
+        { cat "$work/apt-source.log" >&2; return 1; }
+    rm -rf "$apt_dir"
+}
 
-# The version of the Linux build's library when it is installed, so both builds share one source.
-package=sqlcipher
-linux_version=$(dpkg-query -W -f='${source:Version}' libsqlcipher-dev 2>/dev/null || true)
-(cd "$work" && "${apt[@]}" source --download-only "$package${linux_version:+=$linux_version}" ||
-    "${apt[@]}" source --download-only "$package") >"$work/apt-source.log" 2>&1 ||
-    { cat "$work/apt-source.log" >&2; exit 1; }
+rm -rf "$work/source" "$work/amalgamation" "$work/apt"
+mkdir -p "$work"
+ls "$work"/sqlcipher_*.dsc >/dev/null 2>&1 || fetch
 dsc=$(ls "$work"/sqlcipher_*.dsc | head -n 1)
 dpkg-source --no-check -x "$dsc" "$work/source" >"$work/unpack.log" 2>&1 ||
     { cat "$work/unpack.log" >&2; exit 1; }
@@ -86,5 +96,5 @@ mkdir -p "$work/amalgamation"
 
 cp "$work/amalgamation/sqlite3.c" "$work/amalgamation/sqlite3.h" "$work/source/src/sqlcipher.h" "$out/"
 basename "$dsc" .dsc | sed 's/^sqlcipher_//' >"$out/VERSION"
-# Kept: the fetched package files and the logs; the unpacked tree and apt's lists are not needed.
-rm -rf "$work/amalgamation" "$work/source" "$work/apt/lists" "$work/apt/cache"
+# Kept: the fetched package and the logs; the unpacked tree is not needed any more.
+rm -rf "$work/amalgamation" "$work/source"
