@@ -6,6 +6,7 @@
 
 #include "platform/core/message_box.h"
 #include "platform/core/text.h"
+#include "platform/store/cipher_format.h"
 #include "platform/core/utf8_path.h"
 
 namespace quillon::platform::store {
@@ -65,11 +66,15 @@ bool KeyedStore::Open() {
     const bool existed = std::filesystem::exists(path_, ignored);
     auto connection = std::make_unique<Connection>();
     sqlite3* raw = nullptr;
-    int code =
-        sqlite3_open_v2(Utf8FromPath(path_).c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // SQLite takes file names in UTF-8 on every system.
+    int code = sqlite3_open_v2(Utf8FromPath(path_).c_str(), &raw,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     connection->db.reset(raw);
     if (code == SQLITE_OK && !password_.empty()) {
         code = sqlite3_key(raw, password_.data(), static_cast<int>(password_.size()));
+        if (code == SQLITE_OK) {
+            code = PinCipherFormat(raw);
+        }
     }
     // Reading the schema proves the password (or that the file is a database at all) before
     // anything is written to it.
