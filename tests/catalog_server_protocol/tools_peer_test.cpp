@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "peer_support.h"
 
 namespace catalog_server::testing {
@@ -40,16 +42,7 @@ TEST(TsqlPeer, QueriesAndRefusal) {
     const CommandResult refused = RunCommand(command + "wrong", "select 1\ngo\nexit\n");
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_TRUE(Contains(refused.output, "Login failed for user 'demo'.")) << refused.output;
-
-    // A client that demands encryption learns at once that there is none, without hanging.
-    TempDir config;
-    const auto conf = config.Write("freetds.conf", "[global]\n\tencryption = require\n");
-    const CommandResult encrypted =
-        RunCommand("FREETDSCONF=" + ShellQuote(conf.string()) + " " + command + "demo",
-                   "select 1\ngo\nexit\n", 20);
-    EXPECT_NE(encrypted.exitCode, 0);
-    EXPECT_NE(encrypted.exitCode, 124) << "timed out";
-    EXPECT_TRUE(Contains(encrypted.output, "connection failed")) << encrypted.output;
+    // A client that demands encryption from a server that cannot: encryption_peer_test.cpp.
 }
 
 TEST(IsqlPeer, TablesQueriesAndRefusal) {
@@ -165,6 +158,38 @@ TEST_F(TediousPeer, CancelsASlowRequest) {
     const std::string out = Run(server->port(), "cancel");
     EXPECT_TRUE(Contains(out, "\"cancelled\":\"ECANCEL\"")) << out;
     EXPECT_TRUE(Contains(out, "\"afterCancel\":[[\"Orders\"]]")) << out;
+}
+
+// tedious encrypts by default (encrypt: true): the whole conversation then goes through TLS. A
+// server that requires encryption refuses a client that turned it off.
+TEST_F(TediousPeer, EncryptedAndRefusedInClear) {
+    struct Case {
+        const char* server;
+        const char* mode;
+        const char* prelogin;
+        bool connects;
+    };
+    const Case cases[] = {
+        {"on", "encrypted", "encryption full", true},
+        {"required", "encrypted", "encryption full", true},
+        {"on", "clear", "encryption none", true},
+        {"required", "clear", "encryption refused", false},
+    };
+    for (const Case& c : cases) {
+        const std::string label = std::string("server ") + c.server + ", " + c.mode;
+        std::string error;
+        auto server =
+            CatalogServerProcess::Start(SampleServerArgs({"--encryption", c.server}), error);
+        ASSERT_TRUE(server) << error;
+        const std::string out = Run(server->port(), c.mode);
+        server->Stop();
+        const auto requests = server->Requests();
+        const auto prelogin = std::find_if(requests.begin(), requests.end(),
+                                           [](const auto& r) { return r.kind == "prelogin"; });
+        ASSERT_NE(prelogin, requests.end()) << label;
+        EXPECT_EQ(prelogin->text, c.prelogin) << label;
+        EXPECT_EQ(Contains(out, "\"database\":[[\"Orders\"]]"), c.connects) << label << ": " << out;
+    }
 }
 
 }  // namespace

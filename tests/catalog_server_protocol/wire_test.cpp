@@ -73,10 +73,13 @@ TEST(TokenBytes, MatchCapturedEncodings) {
     }
 }
 
-TEST(TokenBytes, PreLoginReplySaysEncryptionNotSupported) {
-    EXPECT_EQ(ToHex(BuildPreLoginReply(ServerVersion{16, 0, 1000})),
+TEST(TokenBytes, PreLoginReplyCarriesTheEncryptionAnswer) {
+    EXPECT_EQ(ToHex(BuildPreLoginReply(ServerVersion{16, 0, 1000}, encryption::kNotSupported)),
               ToHex(Hex("00 001a 0006 01 0020 0001 02 0021 0001 03 0022 0000 04 0022 0001 ff "
                         "10 00 03 e8 00 00 02 00 00")));
+    EXPECT_EQ(ToHex(BuildPreLoginReply(ServerVersion{16, 0, 1000}, encryption::kRequired)),
+              ToHex(Hex("00 001a 0006 01 0020 0001 02 0021 0001 03 0022 0000 04 0022 0001 ff "
+                        "10 00 03 e8 00 00 03 00 00")));
 }
 
 // Column types: NOT NULL integers go out fixed-width, nullable ones (or any column that holds a

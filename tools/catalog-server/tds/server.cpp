@@ -13,6 +13,7 @@
 #include <exception>
 #include <vector>
 
+#include "channel.h"
 #include "packet.h"
 
 namespace catalog_server {
@@ -24,37 +25,6 @@ using Clock = std::chrono::steady_clock;
 // may be long, but not unbounded.
 constexpr std::size_t kMaxLoginMessage = 128 * 1024;
 constexpr std::size_t kMaxRequestMessage = 64 * 1024 * 1024;
-constexpr std::size_t kReceiveBuffer = 64 * 1024;
-
-bool SendAll(int fd, const tds::Bytes& bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Reads what is available into the assembler; false when the peer closed or broke the protocol.
-bool ReceiveInto(int fd, tds::MessageAssembler& assembler, std::vector<std::uint8_t>& buffer) {
-    for (;;) {
-        const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        return assembler.Feed(tds::ByteView(buffer.data(), static_cast<std::size_t>(n)));
-    }
-}
-
 std::string EscapeForLog(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -301,9 +271,10 @@ void Server::CloseAll() {
 
 void Server::Serve(Connection& connection, std::uint16_t spid) {
     const int fd = connection.socket.Get();
+    Channel channel(fd);
     tds::Conversation conversation(catalog_, config_, spid);
     tds::MessageAssembler assembler(conversation.PacketSize(), kMaxLoginMessage);
-    std::vector<std::uint8_t> buffer(kReceiveBuffer);
+    tds::TlsScope tlsScope = tds::TlsScope::None;
     const auto drop = [&](const std::string& reason) {
         log_.Note("dropped connection " + std::to_string(spid) + ": " + reason);
         ::shutdown(fd, SHUT_RDWR);
@@ -338,7 +309,7 @@ void Server::Serve(Connection& connection, std::uint16_t spid) {
         lastLook = now;
         pollfd pfd{fd, POLLIN, 0};
         if (::poll(&pfd, 1, 0) > 0) {
-            if (!ReceiveInto(fd, assembler, buffer)) {
+            if (!channel.Receive(assembler)) {
                 clientGone = true;
                 return stop("the client left.");
             }
@@ -368,9 +339,11 @@ void Server::Serve(Connection& connection, std::uint16_t spid) {
                     return;
                 }
             }
-            if (!ReceiveInto(fd, assembler, buffer)) {
+            if (!channel.Receive(assembler)) {
                 if (!assembler.Error().empty()) {
                     drop(assembler.Error());
+                } else if (!channel.TlsError().empty()) {
+                    drop(channel.TlsError());
                 } else if (assembler.Partial()) {
                     drop("client left in the middle of a request");
                 }
@@ -405,7 +378,7 @@ void Server::Serve(Connection& connection, std::uint16_t spid) {
                 }
                 pollfd pfd{fd, POLLIN, 0};
                 if (::poll(&pfd, 1, static_cast<int>(left.count())) > 0) {
-                    if (!ReceiveInto(fd, assembler, buffer)) {
+                    if (!channel.Receive(assembler)) {
                         if (!assembler.Error().empty()) {
                             drop(assembler.Error());
                         }
@@ -425,7 +398,10 @@ void Server::Serve(Connection& connection, std::uint16_t spid) {
             reply.rows = 0;
             reply.packets = conversation.CancelledReply();
         }
-        const bool sent = SendAll(fd, reply.packets);
+        if (tlsScope == tds::TlsScope::LoginOnly && message.type == tds::PacketType::Login7) {
+            channel.StopTls();  // the login went encrypted; its answer and the rest do not
+        }
+        const bool sent = channel.Send(reply.packets);
         log_.Record(reply.kind, reply.what, reply.rows,
                     std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         if (!sent) {
@@ -434,6 +410,18 @@ void Server::Serve(Connection& connection, std::uint16_t spid) {
         if (reply.close) {
             ::shutdown(fd, SHUT_RDWR);
             return;
+        }
+        if (reply.startTls != tds::TlsScope::None) {
+            std::string error;
+            if (!settings_.identity) {
+                drop("no certificate for TLS");
+                return;
+            }
+            if (!channel.StartTls(*settings_.identity, assembler, spid, loginDue, &error)) {
+                drop(error);
+                return;
+            }
+            tlsScope = reply.startTls;
         }
         assembler.SetMaxPacketSize(conversation.PacketSize());
         assembler.SetMaxMessageSize(conversation.LoggedIn() ? kMaxRequestMessage

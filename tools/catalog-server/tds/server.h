@@ -14,11 +14,13 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "../engine/engine.h"
 #include "conversation.h"
+#include "tls.h"
 
 namespace catalog_server {
 
@@ -69,6 +71,7 @@ struct ListenSettings {
     int maxConnections = 100;         // more are closed at once; each connection is one thread
     int loginTimeoutMs = 30'000;      // a client that has not logged in by then is dropped
     int requestTimeLimitMs = 60'000;  // a statement still running then ends with an error; 0: none
+    std::optional<tls::Identity> identity;  // the certificate, when the server encrypts
 };
 
 class Server {
