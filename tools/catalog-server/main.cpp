@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
     Server server(
         *loaded.catalog, config,
         ListenSettings{options.host, options.port, options.latencyMs, options.maxConnections,
-                       options.loginTimeoutMs, options.requestTimeLimitMs, std::move(identity)},
+                       options.loginTimeoutMs, options.requestTimeLimitMs, std::move(identity),
+                       options.instance, options.browserPort},
         log);
     if (!server.Listen(&error)) {
         return Fail(error, 1);

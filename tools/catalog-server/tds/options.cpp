@@ -54,7 +54,8 @@ std::variant<ServerOptions, std::string> ParseOptions(const std::vector<std::str
             name != "--login" && name != "--generate-tables" && name != "--latency-ms" &&
             name != "--log" && name != "--max-connections" && name != "--login-timeout-ms" &&
             name != "--request-time-limit-ms" && name != "--encryption" &&
-            name != "--certificate" && name != "--key") {
+            name != "--certificate" && name != "--key" && name != "--instance" &&
+            name != "--browser-port") {
             return "unknown option '" + option + "'";
         }
         if (!needValue()) {
@@ -129,6 +130,18 @@ std::variant<ServerOptions, std::string> ParseOptions(const std::vector<std::str
                 return "option " + option + " needs a file name";
             }
             (name == "--key" ? options.keyFile : options.certificateFile) = value;
+        } else if (name == "--instance") {
+            if (value.empty() || value.size() > 16 ||
+                value.find_first_of("\\;, ") != std::string_view::npos) {
+                return "option --instance needs a name of at most 16 characters, not '" +
+                       std::string(value) + "'";
+            }
+            options.instance = value;
+        } else if (name == "--browser-port") {
+            if (!ParseNumber(value, 0, 65535, number)) {
+                return numberError("a port number from 0 to 65535");
+            }
+            options.browserPort = static_cast<std::uint16_t>(number);
         } else if (name == "--log") {
             if (value.empty()) {
                 return std::string("option --log needs a file name");

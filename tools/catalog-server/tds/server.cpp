@@ -7,12 +7,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <exception>
 #include <vector>
 
+#include "browser_socket.h"
 #include "channel.h"
 #include "packet.h"
 
@@ -170,17 +172,34 @@ bool Server::Listen(std::string* error) {
                           ? reinterpret_cast<const sockaddr_in6*>(&bound)->sin6_port
                           : reinterpret_cast<const sockaddr_in*>(&bound)->sin_port);
         listener_ = std::move(fd);
-        return true;
+        return settings_.instance.empty() || ListenAsBrowser(error);
     }
     *error = "cannot listen on " + settings_.host + ":" + service + ": " + reason;
     return false;
 }
 
+bool Server::ListenAsBrowser(std::string* error) {
+    auto browser = std::make_unique<BrowserSocket>();
+    if (!browser->Open(settings_.host, settings_.browserPort, error)) {
+        return false;
+    }
+    browser_ = std::move(browser);
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    browserInstance_ = {host, settings_.instance, "15.0.4322.0", port_};
+    for (char& c : browserInstance_.serverName) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return true;
+}
+
 void Server::Run(int stopFd) {
     for (;;) {
-        pollfd fds[2] = {{listener_.Get(), POLLIN, 0}, {stopFd, POLLIN, 0}};
+        pollfd fds[3] = {{listener_.Get(), POLLIN, 0},
+                         {stopFd, POLLIN, 0},
+                         {browser_ ? browser_->Fd() : -1, POLLIN, 0}};
         // Wakes now and then to join the threads of connections that ended.
-        const int ready = ::poll(fds, 2, 1000);
+        const int ready = ::poll(fds, browser_ ? 3 : 2, 1000);
         if (ready == 0) {
             ReapFinished();
             continue;
@@ -193,6 +212,9 @@ void Server::Run(int stopFd) {
         }
         if (fds[1].revents != 0) {
             break;
+        }
+        if (browser_ && (fds[2].revents & POLLIN) != 0) {
+            browser_->AnswerOne(browserInstance_);
         }
         if ((fds[0].revents & POLLIN) == 0) {
             continue;

@@ -19,10 +19,13 @@
 #include <thread>
 
 #include "../engine/engine.h"
+#include "browser.h"
 #include "conversation.h"
 #include "tls.h"
 
 namespace catalog_server {
+
+class BrowserSocket;
 
 // A file descriptor that closes itself.
 class UniqueFd {
@@ -72,6 +75,8 @@ struct ListenSettings {
     int loginTimeoutMs = 30'000;      // a client that has not logged in by then is dropped
     int requestTimeLimitMs = 60'000;  // a statement still running then ends with an error; 0: none
     std::optional<tls::Identity> identity;  // the certificate, when the server encrypts
+    std::string instance;  // a named instance: the SQL Server Browser answers for it
+    std::uint16_t browserPort = 1434;
 };
 
 class Server {
@@ -96,6 +101,7 @@ private:
     };
 
     void Serve(Connection& connection, std::uint16_t spid);
+    bool ListenAsBrowser(std::string* error);
     void ReapFinished();
     void CloseAll();
 
@@ -104,6 +110,8 @@ private:
     const ListenSettings settings_;
     RequestLog& log_;
     UniqueFd listener_;
+    std::unique_ptr<BrowserSocket> browser_;  // UDP, when the server is a named instance
+    tds::BrowserInstance browserInstance_;
     std::uint16_t port_ = 0;
     std::mutex mutex_;
     std::list<std::unique_ptr<Connection>> connections_;
