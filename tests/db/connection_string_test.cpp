@@ -89,7 +89,7 @@ TEST(ConnectionString, TranslationForOdbcDrivers) {
     const TranslateCase cases[] = {
         {"host, provider dropped", tds.c_str(),
          "Provider=sqloledb.1;Server=db1;Database=Orders;UID=demo;Pwd=demo;",
-         "DRIVER={" + tds + "};Server=db1;Database=Orders;UID=demo;PWD=demo;" + tail},
+         "DRIVER={" + tds + "};Server=db1;Port=1433;Database=Orders;UID=demo;PWD=demo;" + tail},
         {"host,port splits for FreeTDS", tds.c_str(),
          "Provider=sqloledb.1;Server=127.0.0.1,14330;Database=Orders;UID=a;Pwd=b;",
          "DRIVER={" + tds + "};Server=127.0.0.1;Port=14330;Database=Orders;UID=a;PWD=b;" + tail},
@@ -101,10 +101,11 @@ TEST(ConnectionString, TranslationForOdbcDrivers) {
          "DRIVER={" + tds + "};Server=localhost;Port=1500;Database=d;UID=a;PWD=b;" + tail},
         {"trusted connection becomes the driver's integrated login", tds.c_str(),
          "Provider=sqloledb.1;Server=db1;Database=Orders;Trusted_connection=YES;",
-         "DRIVER={" + tds + "};Server=db1;Database=Orders;Trusted_Connection=Yes;" + tail},
+         "DRIVER={" + tds + "};Server=db1;Port=1433;Database=Orders;Trusted_Connection=Yes;" +
+             tail},
         {"FreeTDS reads braces up to the first }; and keeps } single", tds.c_str(),
          "Provider=sqloledb.1;Server=h;Database=d;UID={u;1};Pwd={a;b}}c}}};",
-         "DRIVER={" + tds + "};Server=h;Database=d;UID={u;1};PWD={a;b}c}};" + tail},
+         "DRIVER={" + tds + "};Server=h;Port=1433;Database=d;UID={u;1};PWD={a;b}c}};" + tail},
         {"a value holding }; cannot be given to FreeTDS", tds.c_str(),
          "Provider=sqloledb.1;Server=h;Database=d;UID=u;Pwd={x}};Server=elsewhere};",
          "The user name or password holds \"};\", which the driver cannot read.", true},
@@ -162,7 +163,7 @@ TEST(ConnectionString, FreeTdsCertificateChecksGoToItsOwnSection) {
     } cases[] = {
         {"db1,1500", "\thost = db1\n\tport = 1500\n"},
         {"db1\\SQLEXPRESS", "\thost = db1\n\tinstance = SQLEXPRESS\n"},
-        {"(local)", "\thost = localhost\n"},
+        {"(local)", "\thost = localhost\n\tport = 1433\n"},
     };
     for (const auto& c : cases) {
         const auto translated = platform::odbc::TranslateConnectionString(

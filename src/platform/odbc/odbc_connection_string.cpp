@@ -62,9 +62,9 @@ std::string DriverServer(const ServerAddress& address, bool freeTds) {
 std::string FreeTdsSection(const ServerAddress& address) {
     std::string text = "[" + std::string(kFreeTdsSection) + "]\n";
     text += "\thost = " + address.host + "\n";
-    if (address.port) {
-        text += "\tport = " + std::to_string(*address.port) + "\n";
-    } else if (!address.instance.empty()) {
+    if (address.port || address.instance.empty()) {
+        text += "\tport = " + std::to_string(address.port.value_or(kDefaultSqlServerPort)) + "\n";
+    } else {
         text += "\tinstance = " + address.instance + "\n";
     }
     text += "\ttds version = 7.4\n";
@@ -111,7 +111,10 @@ std::variant<DriverConnection, std::string> TranslateConnectionString(
                 continue;
             }
             add("Server", DriverServer(result.address, driver.freeTds));
-            if (driver.freeTds && result.address.port) {
+            if (driver.freeTds && result.address.instance.empty()) {
+                // FreeTDS has no default port of its own here: without one it does not connect.
+                add("Port", std::to_string(result.address.port.value_or(kDefaultSqlServerPort)));
+            } else if (driver.freeTds && result.address.port) {
                 add("Port", std::to_string(*result.address.port));
             }
         } else if (EqualsIgnoringCase(key.name, "Database")) {
