@@ -120,6 +120,49 @@ TEST(EncryptionPeers, IsqlRequiresEncryption) {
     }
 }
 
+// A named instance found through the SQL Server Browser answer: tsql by a freetds.conf section
+// that names the instance, isql by Server=HOST\INSTANCE; both encrypted.
+TEST(EncryptionPeers, TsqlAndIsqlThroughAnInstanceName) {
+    const std::filesystem::path driver = FreeTdsDriver();
+    if (!HaveProgram("tsql") || !HaveProgram("isql") || driver.empty()) {
+        GTEST_SKIP() << "tsql, isql or the FreeTDS ODBC driver is not installed";
+    }
+    std::string error;
+    std::string address;
+    auto server = StartNamedInstance("PEERS", &address, error);
+    ASSERT_TRUE(server) << error;
+    TempDir config;
+    const auto conf = config.Write("freetds.conf", "[named]\n\thost = " + address +
+                                                       "\n\tinstance = PEERS\n"
+                                                       "\tencryption = require\n");
+    const CommandResult tsql = RunCommand("FREETDSCONF=" + ShellQuote(conf.string()) +
+                                              " TDSVER=7.4 tsql -S named -D Orders -U demo -P demo",
+                                          "select db_name()\ngo\nexit\n", 20);
+    EXPECT_EQ(tsql.exitCode, 0) << tsql.output;
+    EXPECT_TRUE(Contains(tsql.output, "Orders")) << tsql.output;
+
+    config.Write("odbcinst.ini", "[FreeTDS]\nDriver=" + driver.string() + "\n");
+    const std::string odbcIni =
+        config
+            .Write("odbc.ini", "[catalog]\nDriver=FreeTDS\nServer=" + address +
+                                   "\\peers\nTDS_Version=7.4\n"
+                                   "Database=Orders\nEncryption=require\n")
+            .string();
+    const CommandResult isql =
+        RunCommand("ODBCSYSINI=" + ShellQuote(config.path().string()) +
+                       " ODBCINI=" + ShellQuote(odbcIni) + " isql -b -d'|' catalog demo demo",
+                   "select db_name()\n", 20);
+    EXPECT_EQ(isql.exitCode, 0) << isql.output;
+    EXPECT_TRUE(Contains(isql.output, "Orders")) << isql.output;
+
+    server->Stop();
+    std::size_t full = 0;
+    for (const auto& request : server->Requests()) {
+        full += request.kind == "prelogin" && request.text == "encryption full" ? 1 : 0;
+    }
+    EXPECT_EQ(full, 2u) << "both logged in encrypted";
+}
+
 // A certificate and key of the operator's own, in PEM files; a key of another certificate is
 // refused at start.
 TEST(EncryptionPeers, CertificateFromFiles) {

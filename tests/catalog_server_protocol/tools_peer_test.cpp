@@ -112,12 +112,14 @@ protected:
         }
     }
 
-    std::string Run(int port, const std::string& mode) {
+    std::string Run(int port, const std::string& mode) { return Run(std::to_string(port), mode); }
+    // `where` is a port on 127.0.0.1, or HOST\INSTANCE.
+    std::string Run(const std::string& where, const std::string& mode) {
         const std::filesystem::path script = CatalogServerProcess::SourceDir() / "tests" /
                                              "catalog_server_protocol" / "tedious_peer.js";
         const CommandResult result = RunCommand("NODE_PATH=" + ShellQuote(modules_.string()) +
                                                 " node " + ShellQuote(script.string()) + " " +
-                                                std::to_string(port) + " demo demo " + mode);
+                                                ShellQuote(where) + " demo demo " + mode);
         EXPECT_EQ(result.exitCode, 0) << result.output;
         return result.output;
     }
@@ -190,6 +192,16 @@ TEST_F(TediousPeer, EncryptedAndRefusedInClear) {
         EXPECT_EQ(prelogin->text, c.prelogin) << label;
         EXPECT_EQ(Contains(out, "\"database\":[[\"Orders\"]]"), c.connects) << label << ": " << out;
     }
+}
+
+// tedious given an instance name asks the SQL Server Browser for the port, then logs in encrypted.
+TEST_F(TediousPeer, ThroughAnInstanceName) {
+    std::string error;
+    std::string address;
+    auto server = StartNamedInstance("PEERS", &address, error);
+    ASSERT_TRUE(server) << error;
+    const std::string out = Run(address + "\\peers", "encrypted");
+    EXPECT_TRUE(Contains(out, "\"database\":[[\"Orders\"]]")) << out;
 }
 
 }  // namespace
