@@ -23,6 +23,8 @@ constexpr SQLULEN kQueryTimeoutSeconds = 30;
 // SQL Server's errors for a refused login and a database the login cannot open.
 constexpr SQLINTEGER kLoginFailed = 18456;
 constexpr SQLINTEGER kCannotOpenDatabase = 4060;
+// FreeTDS: "Unable to connect: Adaptive Server is unavailable or does not exist".
+constexpr SQLINTEGER kFreeTdsUnreachable = 20009;
 
 bool Succeeded(SQLRETURN code) {
     return code == SQL_SUCCESS || code == SQL_SUCCESS_WITH_INFO;
@@ -114,9 +116,10 @@ public:
 
     SQLHDBC get() const { return dbc_.get(); }
 
-    // Whether the server itself refused the login (wrong password, unknown database): it was
-    // reached and spoke, so there is nothing more to find out about the connection.
-    bool LoginRefused() const {
+    // Whether the failure says all there is to know: the server itself refused the login (wrong
+    // password, unknown database), or FreeTDS could not reach it at all. Asking the server again
+    // would then learn nothing, or wait for nothing.
+    bool FailureExplained() const {
         for (SQLSMALLINT record = 1;; ++record) {
             std::array<SQLWCHAR, 6> state{};
             SQLINTEGER native = 0;
@@ -126,7 +129,8 @@ public:
             if (!Succeeded(code)) {
                 return false;
             }
-            if (native == kLoginFailed || native == kCannotOpenDatabase) {
+            if (native == kLoginFailed || native == kCannotOpenDatabase ||
+                native == kFreeTdsUnreachable) {
                 return true;
             }
         }
@@ -332,7 +336,7 @@ public:
         auto handles = std::make_shared<ConnectionHandles>(environment_);
         if (!handles->Connect(connection.connectionString)) {
             failure_ = ExplainFailedOpen(connection.address, security_.verifyCertificate,
-                                         handles->LoginRefused());
+                                         handles->FailureExplained());
             return false;
         }
         handles_ = std::move(handles);

@@ -278,8 +278,8 @@ std::optional<std::uint8_t> AskServerEncryption(const ServerAddress& address,
 #endif
 
 std::string ExplainFailedOpen(const ServerAddress& address, bool verifyCertificate,
-                              bool loginRefused) {
-    if (loginRefused || address.host.empty()) {
+                              bool failureExplained) {
+    if (failureExplained || address.host.empty()) {
         return {};
     }
     const auto encryption = AskServerEncryption(address, std::chrono::seconds(5));

@@ -34,14 +34,15 @@ std::optional<std::uint8_t> AskServerEncryption(const ServerAddress& address,
                                                 std::chrono::milliseconds timeout);
 
 // The line under the connect failure, found by asking the server (never with a logon) after the
-// driver failed to open: empty when there is nothing the user can act on, or when the server
-// refused the login itself (loginRefused).
+// driver failed to open: empty when there is nothing the user can act on, or when the driver's
+// own diagnostics already explain the failure (failureExplained: the server refused the login,
+// or could not be reached).
 inline constexpr std::string_view kServerCannotEncrypt =
     "The server cannot encrypt the connection, so the logon was not sent.";
 inline constexpr std::string_view kCertificateNotTrusted =
     "The server's certificate is not signed by an authority this system trusts, or names another "
     "server (VERIFY_SERVER_CERTIFICATE is on).";
 std::string ExplainFailedOpen(const ServerAddress& address, bool verifyCertificate,
-                              bool loginRefused);
+                              bool failureExplained);
 
 }  // namespace quillon::platform::odbc
