@@ -12,7 +12,7 @@ quick=""
 [ -f "$build/build.ninja" ] ||
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target quillon quillon_help catalog-server catalog_load catalog_server_bench \
-    desktop_tick_bench desktop_idle_tick locator_type_ahead_bench main_window_bench >/dev/null
+    logon_bench desktop_tick_bench desktop_idle_tick locator_type_ahead_bench main_window_bench >/dev/null
 
 results=$build/bench-results.txt
 x11=("$root/scripts/with-x11.sh")
@@ -28,6 +28,7 @@ run() {
     echo "# $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo), $(sed -nE 's/^model name\s*: //p' /proc/cpuinfo | head -1)"
     run "$build/bin/catalog_load" ${quick:+--quick}
     run "$build/bin/catalog_server_bench"
+    run "$build/bin/logon_bench" $([ -z "$quick" ] && echo 200 || echo 50)
     run "${x11[@]}" "$build/bin/desktop_tick_bench"
     run "${x11[@]}" "$build/bin/desktop_idle_tick" "$seconds"
     run "$build/bin/locator_type_ahead_bench"

@@ -50,7 +50,8 @@ if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; the
     done
 fi
 
-"$build/bin/catalog-server" --port 0 --database Orders --script "$root/samples/orders.sql" \
+"$build/bin/catalog-server" --port 0 --encryption required --database Orders \
+    --script "$root/samples/orders.sql" \
     >"$demo/server.log" 2>&1 &
 pids+=($!)
 server=""

@@ -13,6 +13,7 @@
 #include "platform/window/help.h"
 #include "platform/window/qt_message_box.h"
 #include "quillon/version.h"
+#include "settings/settings_records.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -39,7 +40,12 @@ int main(int argc, char** argv) {
     };
     const auto program = quillon::app::StartProgram(commandLine, environment, errorReporter);
 
-    quillon::platform::odbc::OdbcClient client;
+    // Every connection is encrypted; the settings file may ask for the certificate to be checked.
+    const bool verifyCertificate =
+        program->settings.ReadValue(quillon::settings::kValueVerifyServerCertificate,
+                                    program->globals.GLO_REGISTRYKEY) == "1";
+    quillon::platform::odbc::OdbcClient client(quillon::platform::odbc::ConfiguredOdbcDriver(),
+                                               {verifyCertificate});
     quillon::platform::window::HelpFile help(
         quillon::platform::window::FindHelpFile(environment.programFolder));
     quillon::platform::window::QtChoosers choosers;

@@ -4,12 +4,25 @@
 
 namespace quillon::db {
 
-bool TestConnection(DatabaseClient& client, std::string_view connectionString) {
+std::string ConnectFailedText(std::string_view reason) {
+    std::string text(kConnectFailedText);
+    if (!reason.empty()) {
+        text += "\n";
+        text += reason;
+    }
+    return text;
+}
+
+bool TestConnection(DatabaseClient& client, std::string_view connectionString,
+                    std::string* reason) {
     if (!client.Initialised()) {
         return false;
     }
     auto connection = client.NewConnection();
     if (!connection || !connection->Open(TrimTrailingBlanks(connectionString))) {
+        if (reason != nullptr && connection) {
+            *reason = connection->FailureReason();
+        }
         return false;
     }
     connection->Close();
@@ -26,7 +39,8 @@ bool OpenDatabase(std::unique_ptr<ConnectionContext>& context, DatabaseClient& c
     }
     auto connection = client.NewConnection();
     if (!connection || !connection->Open(TrimTrailingBlanks(connectionString))) {
-        messages.Show(kConnectCaption, kConnectFailedText);
+        messages.Show(kConnectCaption,
+                      ConnectFailedText(connection ? connection->FailureReason() : ""));
         context.reset();
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "db/connection_context.h"
@@ -14,9 +15,13 @@ namespace quillon::db {
 inline constexpr std::string_view kConnectCaption = "Connect";
 inline constexpr std::string_view kConnectFailedText = "Can not connect to server !!!";
 
+// The connect message; the client's reason, when it knows one, is one more line under it.
+std::string ConnectFailedText(std::string_view reason);
+
 // Opens and closes the connection string once, to prove it. False (without a message) when the
-// client is not initialised or the open fails.
-bool TestConnection(DatabaseClient& client, std::string_view connectionString);
+// client is not initialised or the open fails; then *reason gets the client's reason, if any.
+bool TestConnection(DatabaseClient& client, std::string_view connectionString,
+                    std::string* reason = nullptr);
 
 // The main window's connect step: a new context becomes the main window's (the old one, if any,
 // is closed). Returns true when the connection is open; the caller then loads the object list.

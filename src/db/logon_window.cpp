@@ -57,9 +57,10 @@ bool LogonWindowLogic::Ok(LogonView& view) {
                                               password, logon.USETRUSTEDCONNECTION == 1);
     bool proved = false;
     if (client_.Initialised()) {
-        proved = TestConnection(client_, connectionString_);
+        std::string reason;
+        proved = TestConnection(client_, connectionString_, &reason);
         if (!proved) {
-            messages_.Show(kConnectCaption, kConnectFailedText);
+            messages_.Show(kConnectCaption, ConnectFailedText(reason));
         }
     }
 

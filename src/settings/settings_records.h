@@ -79,5 +79,8 @@ inline constexpr std::string_view kValueLtcOrig = "LTC_ORIG";        // column l
 inline constexpr std::string_view kValueLtcCurrent = "LTC_CURRENT";  // column layout at last close
 inline constexpr std::string_view kValueSavedHeight = "SAVED_HEIGHT";
 inline constexpr std::string_view kValueSplitYPos = "SPLIT_YPOS";
+// "1": the server's certificate must be signed by an authority the system trusts (cloud
+// servers). Read at start only; the program never writes it.
+inline constexpr std::string_view kValueVerifyServerCertificate = "VERIFY_SERVER_CERTIFICATE";
 
 }  // namespace quillon::settings

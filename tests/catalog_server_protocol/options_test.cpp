@@ -41,6 +41,9 @@ TEST(Options, Defaults) {
     ASSERT_EQ(o.logins.size(), 1u);
     EXPECT_EQ(o.logins[0].user, "demo");
     EXPECT_EQ(o.logins[0].password, "demo");
+    EXPECT_EQ(o.encryption, tds::EncryptionMode::On);
+    EXPECT_EQ(o.instance, "");
+    EXPECT_EQ(o.browserPort, 1434);
 }
 
 TEST(Options, ErrorsNameTheProblem) {
@@ -62,6 +65,13 @@ TEST(Options, ErrorsNameTheProblem) {
         {{"--generate-tables", "5"}, "--generate-tables comes before any --database"},
         {{"--database", "A", "--verbose"}, "unknown option '--verbose'"},
         {{"--database", "A", "--database", "a"}, "database a is named twice"},
+        {{"--database", "A", "--encryption", "yes"},
+         "option --encryption needs off, on or required, not 'yes'"},
+        {{"--database", "A", "--certificate", "c.pem"}, "--certificate and --key go together"},
+        {{"--database", "A", "--instance", "A\\B"},
+         "option --instance needs a name of at most 16 characters, not 'A\\B'"},
+        {{"--database", "A", "--instance", "SEVENTEEN_LETTERS"},
+         "option --instance needs a name of at most 16 characters, not 'SEVENTEEN_LETTERS'"},
     };
     for (const auto& c : cases) {
         const auto parsed = ParseOptions(c.args);

@@ -1,6 +1,7 @@
 #include "peer_support.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -26,6 +27,19 @@ std::vector<std::string> SampleServerArgs(std::vector<std::string> extra) {
                                      CatalogServerProcess::SamplePath("orders.sql").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
+}
+
+std::optional<CatalogServerProcess> StartNamedInstance(const std::string& instance,
+                                                       std::string* address, std::string& error) {
+    for (int k = 1; k <= 20; ++k) {
+        *address = "127.78." + std::to_string(::getpid() % 250 + 1) + "." + std::to_string(k);
+        auto server = CatalogServerProcess::Start(
+            SampleServerArgs({"--host", *address, "--instance", instance}), error);
+        if (server) {
+            return server;
+        }
+    }
+    return std::nullopt;
 }
 
 std::string ShellQuote(const std::string& s) {

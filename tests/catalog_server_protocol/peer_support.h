@@ -24,6 +24,11 @@ using quillon::testing::TempDir;
 // The arguments for the sample database, samples/orders.sql as database "Orders".
 std::vector<std::string> SampleServerArgs(std::vector<std::string> extra = {});
 
+// The sample server as the named instance `instance`, on a loopback address of this process's own
+// (127.78.x.y, written to *address) where the browser's UDP 1434 is free.
+std::optional<CatalogServerProcess> StartNamedInstance(const std::string& instance,
+                                                       std::string* address, std::string& error);
+
 struct CommandResult {
     int exitCode = -1;
     std::string output;  // stdout and stderr together

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "tds/login.h"
+
 namespace catalog_server::testing {
 
 RawClient::~RawClient() {
@@ -80,7 +82,8 @@ std::optional<Bytes> RawClient::ReadMessage(int timeoutMs) {
 
 bool RawClient::Login(const std::string& user, const std::string& password,
                       const std::string& database) {
-    if (!Send(Packets(0x12, PreLoginPayload(0))) || !ReadMessage()) {
+    // This client cannot encrypt: it says so, and the server answers in clear text.
+    if (!Send(Packets(0x12, PreLoginPayload(tds::encryption::kNotSupported))) || !ReadMessage()) {
         return false;
     }
     LoginFields fields;

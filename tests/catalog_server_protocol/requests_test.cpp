@@ -12,6 +12,47 @@ namespace {
 
 using testing::Hex;
 
+// The server's side of the encryption table: what it answers to each client, and how much of
+// the conversation then goes through TLS. A client without the option counts as one that cannot.
+TEST(PreLogin, EncryptionTable) {
+    using enum EncryptionMode;
+    constexpr std::uint8_t kOff = encryption::kOff;
+    constexpr std::uint8_t kOn = encryption::kOn;
+    constexpr std::uint8_t kNo = encryption::kNotSupported;
+    constexpr std::uint8_t kReq = encryption::kRequired;
+    struct Case {
+        EncryptionMode server;
+        std::optional<std::uint8_t> client;
+        std::uint8_t reply;
+        TlsScope scope;
+        bool refuse;
+    };
+    const Case cases[] = {
+        {Off, kOff, kNo, TlsScope::None, false},
+        {Off, kOn, kNo, TlsScope::None, false},  // the client ends it
+        {Off, kNo, kNo, TlsScope::None, false},
+        {On, kOff, kOff, TlsScope::LoginOnly, false},
+        {On, kOn, kOn, TlsScope::Full, false},
+        {On, kReq, kOn, TlsScope::Full, false},
+        {On, kNo, kNo, TlsScope::None, false},
+        {On, std::nullopt, kNo, TlsScope::None, false},
+        {Required, kOff, kReq, TlsScope::Full, false},
+        {Required, kOn, kOn, TlsScope::Full, false},
+        {Required, kReq, kOn, TlsScope::Full, false},
+        {Required, kNo, kReq, TlsScope::None, true},
+        {Required, std::nullopt, kReq, TlsScope::None, true},
+    };
+    for (const Case& c : cases) {
+        const EncryptionAnswer answer = NegotiateEncryption(c.server, c.client);
+        const std::string label = "server " + std::to_string(static_cast<int>(c.server)) +
+                                  ", client " +
+                                  (c.client ? std::to_string(*c.client) : std::string("none"));
+        EXPECT_EQ(answer.reply, c.reply) << label;
+        EXPECT_EQ(answer.scope, c.scope) << label;
+        EXPECT_EQ(answer.refuse, c.refuse) << label;
+    }
+}
+
 TEST(PreLogin, ReadsEncryptionAndRejectsBrokenTables) {
     std::string error;
     const auto request = ParsePreLogin(testing::PreLoginPayload(encryption::kRequired), &error);

@@ -13,6 +13,7 @@
 
 #include "peer_support.h"
 #include "raw_client.h"
+#include "tds/login.h"
 
 namespace catalog_server::testing {
 namespace {
@@ -90,6 +91,34 @@ bool AttentionAcknowledged(RawClient& client) {
         }
     }
     return false;
+}
+
+// A client that agreed to encrypt (it said "off", so its login at least must be encrypted) and
+// then goes on in clear text, or with bytes that are no TLS, is dropped without a login.
+TEST(Robustness, AClientThatAgreedToEncryptCannotGoOnInClearText) {
+    for (const char* mode : {"on", "required"}) {
+        auto server = StartSample({"--encryption", mode});
+        ASSERT_TRUE(server);
+        const struct {
+            const char* what;
+            Bytes next;
+        } cases[] = {
+            {"a clear-text login", Packets(0x10, Login7Payload(LoginFields{}))},
+            {"a handshake that is no TLS", Packets(0x12, Bytes(64, 0x42))},
+        };
+        for (const auto& c : cases) {
+            RawClient client;
+            ASSERT_TRUE(client.Connect(server->port()));
+            ASSERT_TRUE(client.Send(Packets(0x12, PreLoginPayload(tds::encryption::kOff))));
+            ASSERT_TRUE(client.ReadMessage()) << mode << ": no PRELOGIN answer";
+            ASSERT_TRUE(client.Send(c.next));
+            EXPECT_TRUE(client.ClosedByServer()) << mode << ", " << c.what;
+        }
+        server->Stop();
+        for (const auto& request : server->Requests()) {
+            EXPECT_NE(request.kind, "login") << mode << ": a login was accepted";
+        }
+    }
 }
 
 TEST(Robustness, ClientsThatNeverLogInAreDroppedAfterTheLoginTimeout) {

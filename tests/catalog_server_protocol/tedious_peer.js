@@ -1,17 +1,24 @@
 // Drives catalog-server with the Node.js driver tedious and prints what came back as one JSON
-// object. Usage: node tedious_peer.js PORT USER PASSWORD (queries|cancel)
+// object. Usage: node tedious_peer.js PORT USER PASSWORD (queries|cancel|encrypted|clear)
+// PORT may be HOST\INSTANCE: tedious then asks the SQL Server Browser on HOST for the port.
 'use strict';
 const { Connection, Request, TYPES } = require('tedious');
 
 const [port, user, password, mode] = process.argv.slice(2);
+const [instanceHost, instanceName] = port.includes('\\') ? port.split('\\') : [];
+const target = instanceName
+  ? { server: instanceHost, where: { instanceName } }
+  : { server: '127.0.0.1', where: { port: Number(port) } };
 
-function connect(pass, packetSize) {
+function connect(pass, packetSize, encrypt) {
   return new Promise((resolve, reject) => {
     const connection = new Connection({
-      server: '127.0.0.1',
+      server: target.server,
       authentication: { type: 'default', options: { userName: user, password: pass } },
       options: {
-        port: Number(port), database: 'Orders', encrypt: false, connectTimeout: 10000,
+        ...target.where, database: 'Orders', encrypt: Boolean(encrypt), connectTimeout: 10000,
+        // The server's certificate is accepted as it is, like the program does by default.
+        trustServerCertificate: true,
         packetSize: packetSize || 4096,
       },
     });
@@ -141,10 +148,22 @@ async function cancel(out) {
   c.close();
 }
 
+// One query with encryption asked for (encrypted) or refused (clear).
+async function single(out, encrypt) {
+  const c = await connect(password, 4096, encrypt);
+  out.database = await run(c, 'sql', 'select db_name()');
+  c.close();
+}
+
 (async () => {
   const out = {};
+  const modes = {
+    cancel: () => cancel(out),
+    encrypted: () => single(out, true),
+    clear: () => single(out, false),
+  };
   try {
-    await (mode === 'cancel' ? cancel(out) : queries(out));
+    await (modes[mode] || (() => queries(out)))();
   } catch (err) {
     out.failure = String(err && (err.stack || err.message || err));
   }

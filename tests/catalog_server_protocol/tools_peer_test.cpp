@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "peer_support.h"
 
 namespace catalog_server::testing {
@@ -40,16 +42,7 @@ TEST(TsqlPeer, QueriesAndRefusal) {
     const CommandResult refused = RunCommand(command + "wrong", "select 1\ngo\nexit\n");
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_TRUE(Contains(refused.output, "Login failed for user 'demo'.")) << refused.output;
-
-    // A client that demands encryption learns at once that there is none, without hanging.
-    TempDir config;
-    const auto conf = config.Write("freetds.conf", "[global]\n\tencryption = require\n");
-    const CommandResult encrypted =
-        RunCommand("FREETDSCONF=" + ShellQuote(conf.string()) + " " + command + "demo",
-                   "select 1\ngo\nexit\n", 20);
-    EXPECT_NE(encrypted.exitCode, 0);
-    EXPECT_NE(encrypted.exitCode, 124) << "timed out";
-    EXPECT_TRUE(Contains(encrypted.output, "connection failed")) << encrypted.output;
+    // A client that demands encryption from a server that cannot: encryption_peer_test.cpp.
 }
 
 TEST(IsqlPeer, TablesQueriesAndRefusal) {
@@ -119,12 +112,14 @@ protected:
         }
     }
 
-    std::string Run(int port, const std::string& mode) {
+    std::string Run(int port, const std::string& mode) { return Run(std::to_string(port), mode); }
+    // `where` is a port on 127.0.0.1, or HOST\INSTANCE.
+    std::string Run(const std::string& where, const std::string& mode) {
         const std::filesystem::path script = CatalogServerProcess::SourceDir() / "tests" /
                                              "catalog_server_protocol" / "tedious_peer.js";
         const CommandResult result = RunCommand("NODE_PATH=" + ShellQuote(modules_.string()) +
                                                 " node " + ShellQuote(script.string()) + " " +
-                                                std::to_string(port) + " demo demo " + mode);
+                                                ShellQuote(where) + " demo demo " + mode);
         EXPECT_EQ(result.exitCode, 0) << result.output;
         return result.output;
     }
@@ -165,6 +160,48 @@ TEST_F(TediousPeer, CancelsASlowRequest) {
     const std::string out = Run(server->port(), "cancel");
     EXPECT_TRUE(Contains(out, "\"cancelled\":\"ECANCEL\"")) << out;
     EXPECT_TRUE(Contains(out, "\"afterCancel\":[[\"Orders\"]]")) << out;
+}
+
+// tedious encrypts by default (encrypt: true): the whole conversation then goes through TLS. A
+// server that requires encryption refuses a client that turned it off.
+TEST_F(TediousPeer, EncryptedAndRefusedInClear) {
+    struct Case {
+        const char* server;
+        const char* mode;
+        const char* prelogin;
+        bool connects;
+    };
+    const Case cases[] = {
+        {"on", "encrypted", "encryption full", true},
+        {"required", "encrypted", "encryption full", true},
+        {"on", "clear", "encryption none", true},
+        {"required", "clear", "encryption refused", false},
+    };
+    for (const Case& c : cases) {
+        const std::string label = std::string("server ") + c.server + ", " + c.mode;
+        std::string error;
+        auto server =
+            CatalogServerProcess::Start(SampleServerArgs({"--encryption", c.server}), error);
+        ASSERT_TRUE(server) << error;
+        const std::string out = Run(server->port(), c.mode);
+        server->Stop();
+        const auto requests = server->Requests();
+        const auto prelogin = std::find_if(requests.begin(), requests.end(),
+                                           [](const auto& r) { return r.kind == "prelogin"; });
+        ASSERT_NE(prelogin, requests.end()) << label;
+        EXPECT_EQ(prelogin->text, c.prelogin) << label;
+        EXPECT_EQ(Contains(out, "\"database\":[[\"Orders\"]]"), c.connects) << label << ": " << out;
+    }
+}
+
+// tedious given an instance name asks the SQL Server Browser for the port, then logs in encrypted.
+TEST_F(TediousPeer, ThroughAnInstanceName) {
+    std::string error;
+    std::string address;
+    auto server = StartNamedInstance("PEERS", &address, error);
+    ASSERT_TRUE(server) << error;
+    const std::string out = Run(address + "\\peers", "encrypted");
+    EXPECT_TRUE(Contains(out, "\"database\":[[\"Orders\"]]")) << out;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "tds/browser.h"
 #include "tds/login.h"
 #include "tds/packet.h"
 #include "tds/tokens.h"
@@ -73,10 +74,49 @@ TEST(TokenBytes, MatchCapturedEncodings) {
     }
 }
 
-TEST(TokenBytes, PreLoginReplySaysEncryptionNotSupported) {
-    EXPECT_EQ(ToHex(BuildPreLoginReply(ServerVersion{16, 0, 1000})),
+TEST(TokenBytes, PreLoginReplyCarriesTheEncryptionAnswer) {
+    EXPECT_EQ(ToHex(BuildPreLoginReply(ServerVersion{16, 0, 1000}, encryption::kNotSupported)),
               ToHex(Hex("00 001a 0006 01 0020 0001 02 0021 0001 03 0022 0000 04 0022 0001 ff "
                         "10 00 03 e8 00 00 02 00 00")));
+    EXPECT_EQ(ToHex(BuildPreLoginReply(ServerVersion{16, 0, 1000}, encryption::kRequired)),
+              ToHex(Hex("00 001a 0006 01 0020 0001 02 0021 0001 03 0022 0000 04 0022 0001 ff "
+                        "10 00 03 e8 00 00 03 00 00")));
+}
+
+// The SQL Server Browser answers the question for its own instance (any letter case) and the
+// questions for every instance; it stays silent for another instance and anything unknown.
+TEST(Browser, AnswersForItsInstanceOnly) {
+    const BrowserInstance instance{"HOST1", "SQLEXPRESS", "15.0.4322.0", 50123};
+    const std::string text =
+        "ServerName;HOST1;InstanceName;SQLEXPRESS;IsClustered;No;Version;15.0.4322.0;tcp;50123;;";
+    const std::string header = {'\x05', static_cast<char>(text.size()), '\0'};
+    const std::string whole = header + text;
+    const Bytes expected(whole.begin(), whole.end());
+    const auto request = [](char type, const std::string& name, bool nul = true) {
+        const std::string text = std::string(1, type) + name + (nul ? std::string(1, '\0') : "");
+        return Bytes(text.begin(), text.end());
+    };
+    const struct {
+        const char* what;
+        Bytes request;
+        bool answers;
+    } cases[] = {
+        {"its own name", request(0x04, "SQLEXPRESS"), true},
+        {"its name in other case, without the NUL", request(0x04, "sqlexpress", false), true},
+        {"another instance", request(0x04, "OTHER"), false},
+        {"a prefix of its name", request(0x04, "SQL"), false},
+        {"every instance, unicast", request(0x03, "", false), true},
+        {"every instance, broadcast", request(0x02, "", false), true},
+        {"the dedicated admin port", request(0x0F, "SQLEXPRESS"), false},
+        {"nothing", Bytes{}, false},
+    };
+    for (const auto& c : cases) {
+        const auto answer = BrowserAnswer(c.request, instance);
+        EXPECT_EQ(answer.has_value(), c.answers) << c.what;
+        if (answer && c.answers) {
+            EXPECT_EQ(ToHex(*answer), ToHex(expected)) << c.what;
+        }
+    }
 }
 
 // Column types: NOT NULL integers go out fixed-width, nullable ones (or any column that holds a

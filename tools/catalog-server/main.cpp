@@ -90,12 +90,24 @@ int main(int argc, char** argv) {
     ::sigaction(SIGTERM, &action, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
 
+    std::optional<tls::Identity> identity;
+    if (options.encryption != tds::EncryptionMode::Off) {
+        identity = options.certificateFile.empty()
+                       ? tls::Identity::SelfSigned(options.host, &error)
+                       : tls::Identity::Load(options.certificateFile, options.keyFile, &error);
+        if (!identity) {
+            return Fail(error, 2);
+        }
+    }
+
     tds::ConversationConfig config;
     config.logins = options.logins;
+    config.encryption = options.encryption;
     Server server(
         *loaded.catalog, config,
         ListenSettings{options.host, options.port, options.latencyMs, options.maxConnections,
-                       options.loginTimeoutMs, options.requestTimeLimitMs},
+                       options.loginTimeoutMs, options.requestTimeLimitMs, std::move(identity),
+                       options.instance, options.browserPort},
         log);
     if (!server.Listen(&error)) {
         return Fail(error, 1);

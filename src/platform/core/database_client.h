@@ -37,6 +37,9 @@ public:
     virtual ~DatabaseConnection() = default;
 
     virtual bool Open(std::string_view connectionString) = 0;
+    // Why the last Open failed, in one line for the user, when the client knows a reason the
+    // user can act on (a server name it cannot reach, a server that cannot encrypt); else empty.
+    virtual std::string FailureReason() const { return {}; }
     // Closes an open connection; nothing happens when it is not open.
     virtual void Close() = 0;
 

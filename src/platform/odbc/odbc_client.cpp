@@ -8,11 +8,14 @@
 #include <sqlucode.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/core/unicode.h"
+#include "platform/odbc/freetds_config.h"
+#include "platform/odbc/server_probe.h"
 
 namespace quillon::platform::odbc {
 
@@ -20,6 +23,11 @@ namespace {
 
 constexpr SQLULEN kLoginTimeoutSeconds = 15;
 constexpr SQLULEN kQueryTimeoutSeconds = 30;
+// SQL Server's errors for a refused login and a database the login cannot open.
+constexpr SQLINTEGER kLoginFailed = 18456;
+constexpr SQLINTEGER kCannotOpenDatabase = 4060;
+// FreeTDS: "Unable to connect: Adaptive Server is unavailable or does not exist".
+constexpr SQLINTEGER kFreeTdsUnreachable = 20009;
 
 bool Succeeded(SQLRETURN code) {
     return code == SQL_SUCCESS || code == SQL_SUCCESS_WITH_INFO;
@@ -110,6 +118,26 @@ public:
     }
 
     SQLHDBC get() const { return dbc_.get(); }
+
+    // Whether the failure says all there is to know: the server itself refused the login (wrong
+    // password, unknown database), or FreeTDS could not reach it at all. Asking the server again
+    // would then learn nothing, or wait for nothing.
+    bool FailureExplained() const {
+        for (SQLSMALLINT record = 1;; ++record) {
+            std::array<SQLWCHAR, 6> state{};
+            SQLINTEGER native = 0;
+            SQLSMALLINT length = 0;
+            const SQLRETURN code = SQLGetDiagRecW(SQL_HANDLE_DBC, dbc_.get(), record, state.data(),
+                                                  &native, nullptr, 0, &length);
+            if (!Succeeded(code)) {
+                return false;
+            }
+            if (native == kLoginFailed || native == kCannotOpenDatabase ||
+                native == kFreeTdsUnreachable) {
+                return true;
+            }
+        }
+    }
 
 private:
     std::shared_ptr<OdbcEnvironment> environment_;
@@ -285,24 +313,40 @@ private:
 
 class OdbcConnection final : public DatabaseConnection {
 public:
-    OdbcConnection(std::shared_ptr<OdbcEnvironment> environment, const OdbcDriver& driver)
-        : environment_(std::move(environment)), driver_(driver) {}
+    OdbcConnection(std::shared_ptr<OdbcEnvironment> environment, const OdbcDriver& driver,
+                   ConnectionSecurity security)
+        : environment_(std::move(environment)), driver_(driver), security_(security) {}
 
     bool Open(std::string_view connectionString) override {
+        failure_.clear();
         if (handles_) {
             return false;
         }
-        const auto translated = TranslateConnectionString(connectionString, driver_);
-        if (!translated) {
+        auto translated = TranslateConnectionString(connectionString, driver_, security_);
+        if (auto* refusal = std::get_if<std::string>(&translated)) {
+            failure_ = std::move(*refusal);  // nothing was sent
             return false;
         }
+        const DriverConnection& connection = std::get<DriverConnection>(translated);
+        std::optional<FreeTdsConfigFile> config;
+        if (!connection.freeTdsConfig.empty()) {
+            config.emplace(connection.freeTdsConfig);
+            if (!config->Active()) {
+                failure_ = "The driver's settings for checking the certificate cannot be written.";
+                return false;
+            }
+        }
         auto handles = std::make_shared<ConnectionHandles>(environment_);
-        if (!handles->Connect(*translated)) {
+        if (!handles->Connect(connection.connectionString)) {
+            failure_ = ExplainFailedOpen(connection.address, security_.verifyCertificate,
+                                         handles->FailureExplained());
             return false;
         }
         handles_ = std::move(handles);
         return true;
     }
+
+    std::string FailureReason() const override { return failure_; }
 
     void Close() override { handles_.reset(); }
 
@@ -351,13 +395,17 @@ private:
 
     std::shared_ptr<OdbcEnvironment> environment_;
     OdbcDriver driver_;
+    ConnectionSecurity security_;
     std::shared_ptr<ConnectionHandles> handles_;  // set while open
+    std::string failure_;
 };
 
 }  // namespace
 
-OdbcClient::OdbcClient(OdbcDriver driver)
-    : driver_(std::move(driver)), environment_(std::make_shared<OdbcEnvironment>()) {}
+OdbcClient::OdbcClient(OdbcDriver driver, ConnectionSecurity security)
+    : driver_(std::move(driver)),
+      security_(security),
+      environment_(std::make_shared<OdbcEnvironment>()) {}
 
 OdbcClient::~OdbcClient() = default;
 
@@ -369,7 +417,7 @@ std::unique_ptr<DatabaseConnection> OdbcClient::NewConnection() {
     if (!Initialised()) {
         return nullptr;
     }
-    return std::make_unique<OdbcConnection>(environment_, driver_);
+    return std::make_unique<OdbcConnection>(environment_, driver_, security_);
 }
 
 }  // namespace quillon::platform::odbc

@@ -13,7 +13,8 @@ class OdbcEnvironment;
 // hands out owns its handles and frees them when destroyed.
 class OdbcClient final : public DatabaseClient {
 public:
-    explicit OdbcClient(OdbcDriver driver = ConfiguredOdbcDriver());
+    explicit OdbcClient(OdbcDriver driver = ConfiguredOdbcDriver(),
+                        ConnectionSecurity security = {});
     ~OdbcClient() override;
 
     bool Initialised() const override;
@@ -21,6 +22,7 @@ public:
 
 private:
     OdbcDriver driver_;
+    ConnectionSecurity security_;
     std::shared_ptr<OdbcEnvironment> environment_;
 };
 

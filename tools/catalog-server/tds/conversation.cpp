@@ -333,7 +333,8 @@ Reply Conversation::Handle(const Message& message) {
 
 Reply Conversation::PreLogin(const Message& message) {
     std::string error;
-    if (!ParsePreLogin(message.payload, &error)) {
+    const std::optional<PreLoginRequest> request = ParsePreLogin(message.payload, &error);
+    if (!request) {
         Reply reply;
         reply.kind = RequestKind::PreLogin;
         reply.close = true;
@@ -341,7 +342,15 @@ Reply Conversation::PreLogin(const Message& message) {
         return reply;
     }
     preLoginSeen_ = true;
-    return Finish(RequestKind::PreLogin, BuildPreLoginReply(config_.version), "", 0);
+    const EncryptionAnswer answer = NegotiateEncryption(config_.encryption, request->encryption);
+    static constexpr const char* kScopes[] = {"encryption none", "encryption login",
+                                              "encryption full"};
+    Reply reply =
+        Finish(RequestKind::PreLogin, BuildPreLoginReply(config_.version, answer.reply),
+               answer.refuse ? "encryption refused" : kScopes[static_cast<int>(answer.scope)], 0);
+    reply.startTls = answer.scope;
+    reply.close = answer.refuse;
+    return reply;
 }
 
 Reply Conversation::LoginFailure(const std::vector<SqlError>& errors, std::string what) {

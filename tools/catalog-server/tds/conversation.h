@@ -29,6 +29,7 @@ struct ConversationConfig {
     std::string serverName = "catalog-server";
     std::string programName = "Microsoft SQL Server";
     ServerVersion version;
+    EncryptionMode encryption = EncryptionMode::On;
 };
 
 enum class RequestKind { PreLogin, Login, Batch, Rpc, Attention, Transaction };
@@ -41,7 +42,8 @@ struct Reply {
     RequestKind kind = RequestKind::Batch;
     std::string what;  // the SQL text or procedure, for the request log
     std::int64_t rows = 0;
-    std::string dropReason;  // set when the client broke the protocol (nothing is sent)
+    std::string dropReason;              // set when the client broke the protocol (nothing is sent)
+    TlsScope startTls = TlsScope::None;  // after a PRELOGIN: the TLS handshake comes next
 };
 
 class Conversation {

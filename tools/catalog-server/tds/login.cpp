@@ -48,7 +48,31 @@ std::optional<PreLoginRequest> ParsePreLogin(ByteView payload, std::string* erro
     return request;
 }
 
-Bytes BuildPreLoginReply(const ServerVersion& version) {
+EncryptionAnswer NegotiateEncryption(EncryptionMode server, std::optional<std::uint8_t> client) {
+    const std::uint8_t asked = client.value_or(encryption::kNotSupported);
+    const bool clientCan = asked != encryption::kNotSupported;
+    const bool clientWants = asked == encryption::kOn || asked == encryption::kRequired;
+    switch (server) {
+        case EncryptionMode::Off:
+            // A client that wants encryption ends the connection itself on this answer.
+            return {encryption::kNotSupported, TlsScope::None, false};
+        case EncryptionMode::On:
+            if (!clientCan) {
+                return {encryption::kNotSupported, TlsScope::None, false};
+            }
+            // A client that says "off" still has its login packet encrypted.
+            return clientWants ? EncryptionAnswer{encryption::kOn, TlsScope::Full, false}
+                               : EncryptionAnswer{encryption::kOff, TlsScope::LoginOnly, false};
+        case EncryptionMode::Required:
+            if (!clientCan) {
+                return {encryption::kRequired, TlsScope::None, true};
+            }
+            return {clientWants ? encryption::kOn : encryption::kRequired, TlsScope::Full, false};
+    }
+    return {};
+}
+
+Bytes BuildPreLoginReply(const ServerVersion& version, std::uint8_t encryptionByte) {
     struct Option {
         std::uint8_t token;
         Bytes data;
@@ -57,7 +81,7 @@ Bytes BuildPreLoginReply(const ServerVersion& version) {
         {kVersion,
          {version.major, version.minor, static_cast<std::uint8_t>(version.build >> 8),
           static_cast<std::uint8_t>(version.build), 0, 0}},
-        {kEncryption, {encryption::kNotSupported}},
+        {kEncryption, {encryptionByte}},
         {kInstOpt, {0x00}},
         {kThreadId, {}},
         {kMars, {0x00}},

@@ -1,6 +1,6 @@
 #pragma once
 
-// The two messages of a connection's start: PRELOGIN (answered with "encryption not available")
+// The two messages of a connection's start: PRELOGIN (with the encryption both sides settle on)
 // and LOGIN7 (user, password, database, packet size).
 
 #include <cstdint>
@@ -22,6 +22,24 @@ struct PreLoginRequest {
     std::optional<std::uint8_t> encryption;
 };
 
+// What the server offers (--encryption): off is a server without a certificate, which cannot
+// encrypt; on encrypts what the client asks for (at least its login); required encrypts every
+// connection and refuses clients that cannot.
+enum class EncryptionMode { Off, On, Required };
+
+// How much of the conversation travels in TLS after the PRELOGIN answer.
+enum class TlsScope { None, LoginOnly, Full };
+
+struct EncryptionAnswer {
+    std::uint8_t reply = encryption::kNotSupported;  // the ENCRYPTION byte of the answer
+    TlsScope scope = TlsScope::None;
+    bool refuse = false;  // close the connection once the answer is sent
+};
+
+// The server's side of the encryption table of PRELOGIN. A client that sends no ENCRYPTION
+// option counts as one that cannot encrypt.
+EncryptionAnswer NegotiateEncryption(EncryptionMode server, std::optional<std::uint8_t> client);
+
 // The server's product version, sent in PRELOGIN and LOGINACK.
 struct ServerVersion {
     std::uint8_t major = 15;
@@ -31,8 +49,8 @@ struct ServerVersion {
 
 // Parses the option table of a PRELOGIN request; nullopt with a reason when it is malformed.
 std::optional<PreLoginRequest> ParsePreLogin(ByteView payload, std::string* error);
-// VERSION, ENCRYPTION = not supported, INSTOPT = 0 (instance OK), THREADID empty, MARS off.
-Bytes BuildPreLoginReply(const ServerVersion& version);
+// VERSION, ENCRYPTION, INSTOPT = 0 (instance OK), THREADID empty, MARS off.
+Bytes BuildPreLoginReply(const ServerVersion& version, std::uint8_t encryption);
 
 struct Login7 {
     std::uint32_t tdsVersion = 0;  // as the client sent it, e.g. 0x74000004

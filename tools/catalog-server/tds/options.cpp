@@ -53,7 +53,9 @@ std::variant<ServerOptions, std::string> ParseOptions(const std::vector<std::str
         if (name != "--host" && name != "--port" && name != "--database" && name != "--script" &&
             name != "--login" && name != "--generate-tables" && name != "--latency-ms" &&
             name != "--log" && name != "--max-connections" && name != "--login-timeout-ms" &&
-            name != "--request-time-limit-ms") {
+            name != "--request-time-limit-ms" && name != "--encryption" &&
+            name != "--certificate" && name != "--key" && name != "--instance" &&
+            name != "--browser-port") {
             return "unknown option '" + option + "'";
         }
         if (!needValue()) {
@@ -112,6 +114,34 @@ std::variant<ServerOptions, std::string> ParseOptions(const std::vector<std::str
             }
             (login ? options.loginTimeoutMs : options.requestTimeLimitMs) =
                 static_cast<int>(number);
+        } else if (name == "--encryption") {
+            if (value == "off") {
+                options.encryption = tds::EncryptionMode::Off;
+            } else if (value == "on") {
+                options.encryption = tds::EncryptionMode::On;
+            } else if (value == "required") {
+                options.encryption = tds::EncryptionMode::Required;
+            } else {
+                return "option --encryption needs off, on or required, not '" + std::string(value) +
+                       "'";
+            }
+        } else if (name == "--certificate" || name == "--key") {
+            if (value.empty()) {
+                return "option " + option + " needs a file name";
+            }
+            (name == "--key" ? options.keyFile : options.certificateFile) = value;
+        } else if (name == "--instance") {
+            if (value.empty() || value.size() > 16 ||
+                value.find_first_of("\\;, ") != std::string_view::npos) {
+                return "option --instance needs a name of at most 16 characters, not '" +
+                       std::string(value) + "'";
+            }
+            options.instance = value;
+        } else if (name == "--browser-port") {
+            if (!ParseNumber(value, 0, 65535, number)) {
+                return numberError("a port number from 0 to 65535");
+            }
+            options.browserPort = static_cast<std::uint16_t>(number);
         } else if (name == "--log") {
             if (value.empty()) {
                 return std::string("option --log needs a file name");
@@ -124,6 +154,9 @@ std::variant<ServerOptions, std::string> ParseOptions(const std::vector<std::str
     }
     if (options.databases.empty()) {
         return std::string("no database given: use --database NAME --script FILE.sql");
+    }
+    if (options.certificateFile.empty() != options.keyFile.empty()) {
+        return std::string("--certificate and --key go together");
     }
     for (std::size_t i = 0; i < options.databases.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {

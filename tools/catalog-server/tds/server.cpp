@@ -7,12 +7,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <exception>
 #include <vector>
 
+#include "browser_socket.h"
+#include "channel.h"
 #include "packet.h"
 
 namespace catalog_server {
@@ -24,37 +27,6 @@ using Clock = std::chrono::steady_clock;
 // may be long, but not unbounded.
 constexpr std::size_t kMaxLoginMessage = 128 * 1024;
 constexpr std::size_t kMaxRequestMessage = 64 * 1024 * 1024;
-constexpr std::size_t kReceiveBuffer = 64 * 1024;
-
-bool SendAll(int fd, const tds::Bytes& bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Reads what is available into the assembler; false when the peer closed or broke the protocol.
-bool ReceiveInto(int fd, tds::MessageAssembler& assembler, std::vector<std::uint8_t>& buffer) {
-    for (;;) {
-        const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        return assembler.Feed(tds::ByteView(buffer.data(), static_cast<std::size_t>(n)));
-    }
-}
-
 std::string EscapeForLog(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -200,17 +172,34 @@ bool Server::Listen(std::string* error) {
                           ? reinterpret_cast<const sockaddr_in6*>(&bound)->sin6_port
                           : reinterpret_cast<const sockaddr_in*>(&bound)->sin_port);
         listener_ = std::move(fd);
-        return true;
+        return settings_.instance.empty() || ListenAsBrowser(error);
     }
     *error = "cannot listen on " + settings_.host + ":" + service + ": " + reason;
     return false;
 }
 
+bool Server::ListenAsBrowser(std::string* error) {
+    auto browser = std::make_unique<BrowserSocket>();
+    if (!browser->Open(settings_.host, settings_.browserPort, error)) {
+        return false;
+    }
+    browser_ = std::move(browser);
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    browserInstance_ = {host, settings_.instance, "15.0.4322.0", port_};
+    for (char& c : browserInstance_.serverName) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return true;
+}
+
 void Server::Run(int stopFd) {
     for (;;) {
-        pollfd fds[2] = {{listener_.Get(), POLLIN, 0}, {stopFd, POLLIN, 0}};
+        pollfd fds[3] = {{listener_.Get(), POLLIN, 0},
+                         {stopFd, POLLIN, 0},
+                         {browser_ ? browser_->Fd() : -1, POLLIN, 0}};
         // Wakes now and then to join the threads of connections that ended.
-        const int ready = ::poll(fds, 2, 1000);
+        const int ready = ::poll(fds, browser_ ? 3 : 2, 1000);
         if (ready == 0) {
             ReapFinished();
             continue;
@@ -223,6 +212,9 @@ void Server::Run(int stopFd) {
         }
         if (fds[1].revents != 0) {
             break;
+        }
+        if (browser_ && (fds[2].revents & POLLIN) != 0) {
+            browser_->AnswerOne(browserInstance_);
         }
         if ((fds[0].revents & POLLIN) == 0) {
             continue;
@@ -301,9 +293,10 @@ void Server::CloseAll() {
 
 void Server::Serve(Connection& connection, std::uint16_t spid) {
     const int fd = connection.socket.Get();
+    Channel channel(fd);
     tds::Conversation conversation(catalog_, config_, spid);
     tds::MessageAssembler assembler(conversation.PacketSize(), kMaxLoginMessage);
-    std::vector<std::uint8_t> buffer(kReceiveBuffer);
+    tds::TlsScope tlsScope = tds::TlsScope::None;
     const auto drop = [&](const std::string& reason) {
         log_.Note("dropped connection " + std::to_string(spid) + ": " + reason);
         ::shutdown(fd, SHUT_RDWR);
@@ -338,7 +331,7 @@ void Server::Serve(Connection& connection, std::uint16_t spid) {
         lastLook = now;
         pollfd pfd{fd, POLLIN, 0};
         if (::poll(&pfd, 1, 0) > 0) {
-            if (!ReceiveInto(fd, assembler, buffer)) {
+            if (!channel.Receive(assembler)) {
                 clientGone = true;
                 return stop("the client left.");
             }
@@ -368,9 +361,11 @@ void Server::Serve(Connection& connection, std::uint16_t spid) {
                     return;
                 }
             }
-            if (!ReceiveInto(fd, assembler, buffer)) {
+            if (!channel.Receive(assembler)) {
                 if (!assembler.Error().empty()) {
                     drop(assembler.Error());
+                } else if (!channel.TlsError().empty()) {
+                    drop(channel.TlsError());
                 } else if (assembler.Partial()) {
                     drop("client left in the middle of a request");
                 }
@@ -405,7 +400,7 @@ void Server::Serve(Connection& connection, std::uint16_t spid) {
                 }
                 pollfd pfd{fd, POLLIN, 0};
                 if (::poll(&pfd, 1, static_cast<int>(left.count())) > 0) {
-                    if (!ReceiveInto(fd, assembler, buffer)) {
+                    if (!channel.Receive(assembler)) {
                         if (!assembler.Error().empty()) {
                             drop(assembler.Error());
                         }
@@ -425,7 +420,10 @@ void Server::Serve(Connection& connection, std::uint16_t spid) {
             reply.rows = 0;
             reply.packets = conversation.CancelledReply();
         }
-        const bool sent = SendAll(fd, reply.packets);
+        if (tlsScope == tds::TlsScope::LoginOnly && message.type == tds::PacketType::Login7) {
+            channel.StopTls();  // the login went encrypted; its answer and the rest do not
+        }
+        const bool sent = channel.Send(reply.packets);
         log_.Record(reply.kind, reply.what, reply.rows,
                     std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         if (!sent) {
@@ -434,6 +432,18 @@ void Server::Serve(Connection& connection, std::uint16_t spid) {
         if (reply.close) {
             ::shutdown(fd, SHUT_RDWR);
             return;
+        }
+        if (reply.startTls != tds::TlsScope::None) {
+            std::string error;
+            if (!settings_.identity) {
+                drop("no certificate for TLS");
+                return;
+            }
+            if (!channel.StartTls(*settings_.identity, assembler, spid, loginDue, &error)) {
+                drop(error);
+                return;
+            }
+            tlsScope = reply.startTls;
         }
         assembler.SetMaxPacketSize(conversation.PacketSize());
         assembler.SetMaxMessageSize(conversation.LoggedIn() ? kMaxRequestMessage

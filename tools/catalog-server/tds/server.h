@@ -14,13 +14,18 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "../engine/engine.h"
+#include "browser.h"
 #include "conversation.h"
+#include "tls.h"
 
 namespace catalog_server {
+
+class BrowserSocket;
 
 // A file descriptor that closes itself.
 class UniqueFd {
@@ -69,6 +74,9 @@ struct ListenSettings {
     int maxConnections = 100;         // more are closed at once; each connection is one thread
     int loginTimeoutMs = 30'000;      // a client that has not logged in by then is dropped
     int requestTimeLimitMs = 60'000;  // a statement still running then ends with an error; 0: none
+    std::optional<tls::Identity> identity;  // the certificate, when the server encrypts
+    std::string instance;  // a named instance: the SQL Server Browser answers for it
+    std::uint16_t browserPort = 1434;
 };
 
 class Server {
@@ -93,6 +101,7 @@ private:
     };
 
     void Serve(Connection& connection, std::uint16_t spid);
+    bool ListenAsBrowser(std::string* error);
     void ReapFinished();
     void CloseAll();
 
@@ -101,6 +110,8 @@ private:
     const ListenSettings settings_;
     RequestLog& log_;
     UniqueFd listener_;
+    std::unique_ptr<BrowserSocket> browser_;  // UDP, when the server is a named instance
+    tds::BrowserInstance browserInstance_;
     std::uint16_t port_ = 0;
     std::mutex mutex_;
     std::list<std::unique_ptr<Connection>> connections_;
