@@ -41,7 +41,7 @@ function(quillon_add_gtest name)
         # Discovery writes PROPERTIES into a script in which a list value is flattened into
         # separate arguments, so the list-valued properties are set by a script of our own that
         # CTest reads after the discovered tests.
-        gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 30
+        gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60
                              TEST_LIST ${name}_TESTS PROPERTIES TIMEOUT ${T_TIMEOUT})
         set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
         file(WRITE ${properties_file}

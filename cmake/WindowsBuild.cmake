@@ -21,4 +21,5 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/odbcinst.ini.in ${CMAKE_BINARY_
 # Every test of this build: the private driver list, and the Linux build's catalog-server.
 set(QUILLON_TEST_ENVIRONMENT
     ODBCSYSINI=${CMAKE_BINARY_DIR}/odbc
+    QUILLON_ODBC_STAND_IN=FreeTDS
     QUILLON_NATIVE_CATALOG_SERVER=${QUILLON_LINUX_BUILD_DIR}/bin/catalog-server)

@@ -14,6 +14,17 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # Console programs only: no menu entries on the host, no Mono or Gecko installers.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winemenubuilder.exe,mscoree,mshtml=}
 mkdir -p "$WINEPREFIX"
+# The prefix is made once, by whichever program comes first; programs started meanwhile (CTest
+# runs them in parallel) wait for it instead of each updating a half-made prefix.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    (
+        flock 9
+        if [ ! -f "$WINEPREFIX/system.reg" ]; then
+            wine wineboot --init </dev/null >/dev/null 2>&1
+            wineserver -w
+        fi
+    ) 9>"$WINEPREFIX.lock"
+fi
 # One wineserver stays a minute after the last program ends, so each test program starts in a
 # fraction of a second instead of starting Wine anew.
 wineserver -p60 </dev/null >/dev/null 2>&1 || true

@@ -56,7 +56,7 @@ TEST_F(StartupTest, SetsTheGlobalsAndUsesTheProgramsFolderWhateverTheStartingFol
 TEST_F(StartupTest, WithoutAUsableProgramFolderTheFilesGoToTheUsersDataFolder) {
     TempDir userData;
     const std::filesystem::path notAFolder = programFolder_ / "quillon";
-    std::fclose(std::fopen(notAFolder.c_str(), "w"));
+    testing::WriteFile(notAFolder, "");
     for (const std::filesystem::path& programFolder : {programFolder_ / "missing", notAFolder}) {
         SCOPED_TRACE(programFolder.string());
         std::filesystem::current_path(elsewhere_.path());

@@ -21,6 +21,7 @@
 #include "db/relation_queries.h"
 #include "db/run_query.h"
 #include "platform/odbc/odbc_client.h"
+#include "platform/odbc/odbc_connection_string.h"
 #include "platform/store/settings_file_store.h"
 #include "settings/globals.h"
 #include "support/catalog_server_process.h"
@@ -407,6 +408,11 @@ TEST_P(CatalogDatabaseTest, TablesOfTheSameNameInOtherSchemasAreNotMixed) {
 TEST_P(CatalogDatabaseTest, PasswordThatNeedsQuotingConnects) {
     if (emulator_ == nullptr) {
         GTEST_SKIP() << "needs the emulator's extra login";
+    }
+    if (std::getenv("QUILLON_ODBC_STAND_IN") != nullptr) {
+        // A Microsoft driver name quotes "}" as "}}" in a braced value; FreeTDS, standing in for
+        // that driver under Wine, does not read it back.
+        GTEST_SKIP() << "FreeTDS stands in for " << platform::odbc::kDefaultDriver;
     }
     auto connection = client_.NewConnection();
     EXPECT_TRUE(connection->Open(BuildConnectionString(emulator_->ServerValue(), "Orders",

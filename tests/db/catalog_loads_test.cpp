@@ -359,8 +359,8 @@ TEST(CatalogLoadsAtScale, ObjectListCostsAtMostTwoRequestsWhateverTheNumberOfTab
 
         // The trees of tables at the start, in the middle and at the end of the reference
         // chains: a table referred to by others, ones that hold keys, ones with indexes.
-        for (const std::size_t at :
-             {0uL, 1uL, 2uL, 5uL, 6uL, tables.size() / 2, tables.size() - 2, tables.size() - 1}) {
+        for (const std::size_t at : std::initializer_list<std::size_t>{
+                 0, 1, 2, 5, 6, tables.size() / 2, tables.size() - 2, tables.size() - 1}) {
             if (at < tables.size()) {
                 ExpectTreesAsPerRow(peer, tables[at]);
             }
