@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/message_box.h"
+#include "platform/core/utf8_path.h"
 #include "support/temp_dir.h"
 
 namespace quillon::settings {
@@ -51,6 +52,25 @@ TEST_F(DataFilesTest, RecordNumbersFollowTheHighestNumberPresent) {
     }
     EXPECT_EQ(SaveConnection(conns, {0, "srv", "db", "d", "p", 0}), 1);
     EXPECT_TRUE(reporter_.messages.empty());
+}
+
+// A program folder named in any script: the names reach SQLite (UTF-8) and Windows (UTF-16)
+// whole, and the files are where the folder's own name says.
+TEST_F(DataFilesTest, AFolderWithANameInAnyScriptHoldsTheFiles) {
+    const std::filesystem::path folder = dir_.path() / PathFromUtf8("Prüfung Δοκιμή 試験");
+    std::filesystem::create_directories(folder);
+    {
+        DataFiles files(folder, kOwner, reporter_);
+        ASSERT_TRUE(files.DBConnections.Open());
+        SaveConnection(files.DBConnections, {0, "srv", "Größen", "a", "p", 0});
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder / "conns.db"));
+    DataFiles again(folder, kOwner, reporter_);
+    ASSERT_TRUE(again.DBConnections.Open());
+    again.DBConnections.buffer.RECORDID = 1;
+    ASSERT_TRUE(again.DBConnections.Fetch(ConnectionKey::KeyPrimary));
+    EXPECT_EQ(again.DBConnections.buffer.DATABASE, "Größen");
+    EXPECT_TRUE(reporter_.messages.empty()) << reporter_.messages.front().text;
 }
 
 TEST_F(DataFilesTest, UniqueKeyIgnoresLetterCaseAndUpdatesKeepTheFirstSpelling) {

@@ -74,6 +74,25 @@ std::optional<std::pair<std::string, int>> CatalogServerProcess::ParseListeningL
                      std::atoi(line.c_str() + colon + 1));
 }
 
+CatalogServerProcess::CatalogServerProcess(CatalogServerProcess&& other) noexcept
+    : directory_(std::move(other.directory_)),
+      pid_(std::exchange(other.pid_, -1)),
+      stdoutFd_(std::exchange(other.stdoutFd_, -1)),
+      host_(std::move(other.host_)),
+      port_(other.port_),
+      stdout_(std::move(other.stdout_)) {}
+
+CatalogServerProcess& CatalogServerProcess::operator=(CatalogServerProcess&& other) noexcept {
+    CatalogServerProcess gone(std::move(other));  // ends what this held, when it goes
+    std::swap(directory_, gone.directory_);
+    std::swap(pid_, gone.pid_);
+    std::swap(stdoutFd_, gone.stdoutFd_);
+    std::swap(host_, gone.host_);
+    std::swap(port_, gone.port_);
+    std::swap(stdout_, gone.stdout_);
+    return *this;
+}
+
 std::string CatalogServerProcess::Stderr() const {
     return directory_ ? ReadFile(directory_->path() / "stderr.txt") : std::string();
 }

@@ -111,25 +111,6 @@ std::optional<CatalogServerProcess> CatalogServerProcess::Start(
     return server;
 }
 
-CatalogServerProcess::CatalogServerProcess(CatalogServerProcess&& other) noexcept
-    : directory_(std::move(other.directory_)),
-      pid_(std::exchange(other.pid_, -1)),
-      stdoutFd_(std::exchange(other.stdoutFd_, -1)),
-      host_(std::move(other.host_)),
-      port_(other.port_),
-      stdout_(std::move(other.stdout_)) {}
-
-CatalogServerProcess& CatalogServerProcess::operator=(CatalogServerProcess&& other) noexcept {
-    CatalogServerProcess gone(std::move(other));  // ends what this held, when it goes
-    std::swap(directory_, gone.directory_);
-    std::swap(pid_, gone.pid_);
-    std::swap(stdoutFd_, gone.stdoutFd_);
-    std::swap(host_, gone.host_);
-    std::swap(port_, gone.port_);
-    std::swap(stdout_, gone.stdout_);
-    return *this;
-}
-
 CatalogServerProcess::~CatalogServerProcess() {
     Stop();
     if (stdoutFd_ >= 0) {
