@@ -50,6 +50,7 @@ if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; the
     done
 fi
 
+: >"$demo/server.log"  # there before the server opens it: the wait below reads it at once
 "$build/bin/catalog-server" --port 0 --encryption required --database Orders \
     --script "$root/samples/orders.sql" \
     >"$demo/server.log" 2>&1 &
