@@ -187,8 +187,12 @@ Typed Arithmetic(char op, const Typed& a, const Typed& b) {
 
 class ShapeReader {
 public:
-    ShapeReader(const std::vector<Token>& tokens, const Lookups& lookups)
-        : t_(tokens), lookups_(lookups) {}
+    // Reads tokens [0, end): every index at or past end answers an end token, so that a text
+    // which stops early is refused instead of read past.
+    ShapeReader(const std::vector<Token>& tokens, std::size_t end, const Lookups& lookups)
+        : t_(tokens), end_(std::min(end, tokens.size())), lookups_(lookups) {
+        end_token_.line = end_ > 0 ? t_[end_ - 1].line : 1;
+    }
 
     std::vector<ColumnDef> Query(std::size_t from, std::size_t to) {
         std::size_t p = from;
@@ -253,14 +257,20 @@ public:
     std::vector<std::pair<int, std::string>> beyond;
 
 private:
-    const Token& T(std::size_t k) const { return t_[k]; }
+    const Token& T(std::size_t k) const { return k < end_ ? t_[k] : end_token_; }
 
     [[noreturn]] void Refuse(std::size_t at, std::string reason) const {
-        throw Refusal{T(std::min(at, t_.size() - 1)).line, std::move(reason)};
+        throw Refusal{T(at).line, std::move(reason)};
+    }
+
+    // SQL Server's wording for a text that stops or turns where it cannot.
+    [[noreturn]] void RefuseSyntax(std::size_t at) const {
+        Refuse(at, at >= end_ ? std::string("Incorrect syntax near the end of the statement.")
+                              : "Incorrect syntax near '" + T(at).text + "'.");
     }
 
     Typed Beyond(std::size_t at, const std::string& what) {
-        beyond.emplace_back(T(std::min(at, t_.size() - 1)).line, what);
+        beyond.emplace_back(T(at).line, what);
         Typed t;
         t.known = false;
         return t;
@@ -356,7 +366,7 @@ private:
                 continue;
             }
             if (!T(p).IsName()) {
-                Refuse(p, "expected the name of a common table expression");
+                RefuseSyntax(p);
             }
             const std::string name = T(p++).text;
             std::vector<std::string> names;
@@ -364,7 +374,7 @@ private:
                 names = NameList(p, to);
             }
             if (!T(p).IsWord("AS") || !T(p + 1).IsOp("(")) {
-                Refuse(p, "expected AS ( after common table expression '" + name + "'");
+                RefuseSyntax(p);
             }
             const std::size_t close = AfterParens(p + 1, to);
             std::vector<ColumnDef> columns = NamedLater(!names.empty(), p + 2, close - 1);
@@ -381,14 +391,19 @@ private:
     std::vector<ColumnDef> Select(std::size_t from, std::size_t to) {
         std::size_t p = from;
         if (!T(p).IsWord("SELECT")) {
-            Refuse(p, "expected SELECT");
+            RefuseSyntax(p);
         }
         ++p;
         while (T(p).IsWord("DISTINCT") || T(p).IsWord("ALL")) {
             ++p;
         }
         if (T(p).IsWord("TOP")) {
-            p = T(p + 1).IsOp("(") ? AfterParens(p + 1, to) : p + 2;
+            const Token& count = T(p + 1);
+            if (!count.IsOp("(") && count.kind != TokenKind::Number &&
+                count.kind != TokenKind::Variable) {
+                RefuseSyntax(p + 1);
+            }
+            p = count.IsOp("(") ? AfterParens(p + 1, to) : p + 2;
             if (T(p).IsWord("PERCENT")) {
                 ++p;
             }
@@ -426,7 +441,7 @@ private:
     void Item(std::size_t from, std::size_t to, const std::vector<Source>& sources,
               std::vector<ColumnDef>& columns) {
         if (from >= to) {
-            Refuse(from, "incorrect syntax near ','");
+            RefuseSyntax(from);
         }
         // * and alias.*
         if (T(to - 1).IsOp("*") && (to - from == 1 || (to - from == 3 && T(from + 1).IsOp(".")))) {
@@ -620,10 +635,13 @@ private:
             const std::size_t close = AfterParens(p, to);
             if (T(p + 1).IsWord("SELECT") || T(p + 1).IsWord("WITH")) {
                 Source s;
-                std::size_t after = close + (T(close).IsWord("AS") ? 2 : 1);
-                s.columns = NamedLater(after < to && T(after).IsOp("("), p + 1, close - 1);
+                const std::size_t open = p;
                 p = close;
                 s.alias = Alias(p, to, "");
+                if (s.alias.empty()) {
+                    RefuseSyntax(close - 1);  // a derived table needs a name
+                }
+                s.columns = NamedLater(p < to && T(p).IsOp("("), open + 1, close - 1);
                 if (p < to && T(p).IsOp("(")) {
                     Rename(s.columns, NameList(p, to));
                 }
@@ -642,6 +660,9 @@ private:
                 }
                 p = close;
                 s.alias = Alias(p, to, "");
+                if (s.alias.empty()) {
+                    RefuseSyntax(close - 1);
+                }
                 if (p < to && T(p).IsOp("(")) {
                     Rename(s.columns, NameList(p, to));
                 }
@@ -1187,6 +1208,8 @@ private:
     }
 
     const std::vector<Token>& t_;
+    std::size_t end_;
+    Token end_token_;
     const Lookups& lookups_;
     std::map<std::string, std::vector<ColumnDef>> commonTables_;
     bool namedLater_ = false;
@@ -1310,7 +1333,7 @@ std::optional<DataType> ReadSystemType(const std::vector<Token>& tokens, std::si
 std::variant<QueryShape, ShapeError> ReadQueryShape(const std::vector<Token>& tokens,
                                                     std::size_t begin, std::size_t end,
                                                     const Lookups& lookups) {
-    ShapeReader reader(tokens, lookups);
+    ShapeReader reader(tokens, end, lookups);
     try {
         QueryShape shape;
         shape.columns = reader.Query(begin, end);
@@ -1325,7 +1348,7 @@ std::variant<QueryShape, ShapeError> TypeExpression(const std::vector<Token>& to
                                                     std::size_t begin, std::size_t end,
                                                     const std::vector<ColumnDef>& columns,
                                                     const Lookups& lookups) {
-    ShapeReader reader(tokens, lookups);
+    ShapeReader reader(tokens, end, lookups);
     try {
         const Typed typed = reader.Expression(begin, end, {Source{"", columns, false}});
         ColumnDef column;
@@ -1337,7 +1360,7 @@ std::variant<QueryShape, ShapeError> TypeExpression(const std::vector<Token>& to
         shape.columns.push_back(std::move(column));
         shape.beyond = std::move(reader.beyond);
         if (!typed.known && shape.beyond.empty()) {
-            shape.beyond.emplace_back(tokens[begin].line, "the expression");
+            shape.beyond.emplace_back(begin < end ? tokens[begin].line : 1, "the expression");
         }
         return shape;
     } catch (const Refusal& r) {
