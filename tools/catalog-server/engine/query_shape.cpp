@@ -450,7 +450,11 @@ private:
                     continue;
                 }
                 for (ColumnDef c : s.columns) {
+                    if (c.hidden) {
+                        continue;  // * leaves out HIDDEN columns, as SQL Server does
+                    }
                     c.identity = false;
+                    c.generatedAlways = 0;
                     c.defaultId = 0;
                     c.defaultText.clear();
                     columns.push_back(std::move(c));

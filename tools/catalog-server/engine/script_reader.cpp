@@ -394,7 +394,7 @@ void ScriptReader::Impl::Create() {
     } else if (Accept("STATISTICS")) {
         CreateStatistics();
     } else if (Accept("SEQUENCE")) {
-        CreateObjectRowOnly("SO");
+        CreateSequence();
     } else if (Accept("SYNONYM")) {
         CreateObjectRowOnly("SN");
     } else if (Accept("TRIGGER")) {

@@ -56,6 +56,9 @@ private:
         std::vector<std::string> words;
         std::string defaultText;
         std::string columnsOfCheck;  // a column CHECK: the column its generated name shows
+        bool hash = false;           // PRIMARY KEY NONCLUSTERED HASH
+        int deleteAction = 0;        // FOREIGN KEY: ON DELETE, ON UPDATE
+        int updateAction = 0;
     };
 
     static bool IsGoLine(std::string_view line);
@@ -128,6 +131,8 @@ private:
     std::vector<std::pair<std::string, bool>> KeyColumnList(bool allowOrder);
 
     std::optional<bool> Clustering();
+    // [NONCLUSTERED] HASH, a memory-optimized table's index, follows.
+    bool HashIndexNext() const;
 
     // WITH (...), ON filegroup, NOT FOR REPLICATION and similar tails that change nothing here.
     void SkipConstraintOptions();
@@ -159,11 +164,39 @@ private:
 
     void AddColumnIndexes(std::size_t tableIndex, int line);
 
-    // The table SQL Server makes for SYSTEM_VERSIONING = ON when the named history table does
-    // not exist (or no name is given): the same columns, no constraints, no identity, and a
-    // clustered index on the period's end and start columns.
-    void AddHistoryTable(std::size_t tableIndex, int schemaId, std::string name,
-                         const std::vector<std::string>& period, int line);
+    // ---- system versioning and ledger tables (script_reader_versioning.cpp) ----
+    // What WITH (...) of CREATE TABLE or ALTER TABLE ... SET (...) says about the catalog.
+    struct TableOptions {
+        bool memoryOptimized = false;
+        bool schemaOnly = false;                             // DURABILITY = SCHEMA_ONLY
+        std::optional<bool> versioning;                      // SYSTEM_VERSIONING = ON | OFF
+        std::optional<std::pair<int, std::string>> history;  // HISTORY_TABLE = [schema.]name
+        bool ledger = false;
+        bool appendOnly = false;
+        std::optional<std::pair<int, std::string>> ledgerView;  // LEDGER_VIEW = [schema.]name
+        // The ledger view's own columns: transaction id, sequence number, operation type and
+        // its description, as LEDGER_VIEW = v (..._COLUMN_NAME = x) may rename them.
+        std::vector<std::string> ledgerColumns = {"ledger_transaction_id", "ledger_sequence_number",
+                                                  "ledger_operation_type",
+                                                  "ledger_operation_type_desc"};
+    };
+    // Reads ( option = value, ... ) at the current '('.
+    void ReadTableOptions(TableOptions& options);
+    bool OnOrOff();
+    void SkipOptionValue();
+    // PERIOD FOR SYSTEM_TIME (start, end): its columns become the row's period.
+    void AddPeriod(std::size_t tableIndex, const std::vector<std::string>& names, int line);
+    // What SYSTEM_VERSIONING and LEDGER make of a new or altered table: its history table, the
+    // ledger's hidden columns and its view.
+    void VersionTable(std::size_t tableIndex, const TableOptions& options, int line);
+    void AlterTableSet(std::size_t tableIndex, int line);
+    // The table SQL Server makes when the named history table does not exist (or no name is
+    // given): the same columns, no constraints, no identity; a temporal one is clustered on the
+    // period's end and start columns. Returns its id; an existing table is used as it is.
+    int HistoryTable(std::size_t tableIndex, int schemaId, std::string name, bool temporal,
+                     int line);
+    void AddLedgerColumns(TableDef& table, bool appendOnly);
+    void AddLedgerView(std::size_t tableIndex, const TableOptions& options);
 
     // Gives computed columns the type of their expressions over the table's columns.
     void TypeComputedColumns(TableDef& table);
@@ -210,6 +243,9 @@ private:
 
     // A sequence or a synonym: a sysobjects row, nothing more the catalog views show.
     void CreateObjectRowOnly(const char* xtype);
+    // CREATE SEQUENCE name [AS type] [START WITH n] [INCREMENT BY n] [MINVALUE n] ...
+    void CreateSequence();
+    std::string SignedNumber();
 
     // The module named next, with the batch as its text.
     ProcedureDef NewModule();

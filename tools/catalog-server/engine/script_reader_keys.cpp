@@ -180,6 +180,9 @@ void ScriptReader::Impl::AddConstraints(std::size_t tableIndex,
         const int id = ids_.Next();
         def.id = id;
         def.name = c.name.empty() ? GeneratedName(c, table, id) : c.name;
+        def.systemNamed = c.name.empty();
+        def.deleteAction = c.deleteAction;
+        def.updateAction = c.updateAction;
         CheckNewObjectName(table.schemaId, def.name);
         AddObject(table.schemaId, def.name, xtype, table.id, ObjectKind::Constraint,
                   db_.constraints.size(), id);
@@ -195,6 +198,7 @@ void ScriptReader::Impl::AddConstraints(std::size_t tableIndex,
             ix.unique = true;
             ix.primaryKey = c.kind == ConstraintKind::PrimaryKey;
             ix.uniqueConstraint = c.kind == ConstraintKind::Unique;
+            ix.hash = c.hash;
             ix.clustered =
                 c.clustered.value_or(c.kind == ConstraintKind::PrimaryKey && !clusteredTaken);
             if (ix.clustered) {

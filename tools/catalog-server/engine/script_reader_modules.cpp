@@ -2,6 +2,7 @@
 // SEQUENCE and SYNONYM, and sp_addtype.
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "script_reader_impl.h"
 #include "text.h"
@@ -258,6 +259,79 @@ void ScriptReader::Impl::CreateObjectRowOnly(const char* xtype) {
     while (!AtStatementEnd()) {
         ++p_;  // AS int START WITH 1 ..., FOR [db.][schema.]name
     }
+}
+
+std::string ScriptReader::Impl::SignedNumber() {
+    std::string sign;
+    if (Peek().IsOp("-") || Peek().IsOp("+")) {
+        sign = Peek().IsOp("-") ? "-" : "";
+        ++p_;
+    }
+    if (Peek().kind != TokenKind::Number) {
+        Fail("expected a number near " + Near());
+    }
+    return sign + tokens_[p_++].text;
+}
+
+void ScriptReader::Impl::CreateSequence() {
+    const auto [schemaId, name] = ObjectName();
+    CheckNewObjectName(schemaId, name);
+    SequenceDef sequence;
+    std::optional<std::string> start;
+    std::optional<std::string> minimum;
+    std::optional<std::string> maximum;
+    while (!AtStatementEnd()) {
+        if (Accept("AS")) {
+            sequence.type = ParseDataType();
+        } else if (Accept("START")) {
+            Expect("WITH");
+            start = SignedNumber();
+        } else if (Accept("INCREMENT")) {
+            Expect("BY");
+            sequence.increment = SignedNumber();
+        } else if (Accept("MINVALUE")) {
+            minimum = SignedNumber();
+        } else if (Accept("MAXVALUE")) {
+            maximum = SignedNumber();
+        } else if (Accept("CYCLE")) {
+            sequence.cycling = true;
+        } else if (Accept("CACHE")) {
+            if (Peek().kind == TokenKind::Number) {
+                sequence.cacheSize = std::atoi(tokens_[p_++].text.c_str());
+            }
+        } else if (Accept("NO")) {
+            if (Accept("CACHE")) {
+                sequence.cached = false;
+            } else if (!Accept("CYCLE") && !Accept("MINVALUE")) {
+                Expect("MAXVALUE");
+            }
+        } else {
+            Fail("incorrect syntax near " + Near() + " in CREATE SEQUENCE");
+        }
+    }
+    // Without bounds a sequence runs over its whole type, from its low end when it counts up.
+    const std::string& t = sequence.type.name;
+    std::string low = "-9223372036854775808";
+    std::string high = "9223372036854775807";
+    if (t == "tinyint") {
+        low = "0";
+        high = "255";
+    } else if (t == "smallint") {
+        low = "-32768";
+        high = "32767";
+    } else if (t == "int") {
+        low = "-2147483648";
+        high = "2147483647";
+    } else if (t == "decimal" || t == "numeric") {
+        high = std::string(static_cast<std::size_t>(sequence.type.precision), '9');
+        low = "-" + high;
+    }
+    sequence.minimum = minimum.value_or(low);
+    sequence.maximum = maximum.value_or(high);
+    sequence.start =
+        start.value_or(sequence.increment.starts_with("-") ? sequence.maximum : sequence.minimum);
+    AddObject(schemaId, name, "SO", 0, ObjectKind::Other, db_.sequences.size());
+    db_.sequences.push_back(std::move(sequence));
 }
 
 ProcedureDef ScriptReader::Impl::NewModule() {

@@ -28,12 +28,20 @@ std::vector<std::pair<std::string, bool>> ScriptReader::Impl::KeyColumnList(bool
     return cols;
 }
 
+bool ScriptReader::Impl::HashIndexNext() const {
+    return Peek().IsWord("HASH") || (Peek().IsWord("NONCLUSTERED") && Peek(1).IsWord("HASH"));
+}
+
 std::optional<bool> ScriptReader::Impl::Clustering() {
     if (Accept("CLUSTERED")) {
         return true;
     }
+    // Memory-optimized tables: a hash index is a nonclustered one, NONCLUSTERED or not.
     if (Accept("NONCLUSTERED")) {
-        Accept("HASH");  // memory-optimized tables: a hash index is a nonclustered one
+        Accept("HASH");
+        return false;
+    }
+    if (Accept("HASH")) {
         return false;
     }
     return std::nullopt;
@@ -80,6 +88,7 @@ ScriptReader::Impl::PendingConstraint ScriptReader::Impl::ParseConstraint(
             ++p_;
             c.kind = ConstraintKind::Unique;
         }
+        c.hash = HashIndexNext();
         c.clustered = Clustering();
         if (columnName) {
             c.columns.emplace_back(*columnName, false);
@@ -111,15 +120,20 @@ ScriptReader::Impl::PendingConstraint ScriptReader::Impl::ParseConstraint(
             }
         }
         while (Peek().IsWord("ON") && (Peek(1).IsWord("DELETE") || Peek(1).IsWord("UPDATE"))) {
+            int& action = Peek(1).IsWord("DELETE") ? c.deleteAction : c.updateAction;
             p_ += 2;
             if (Accept("NO")) {
                 Expect("ACTION");
+                action = 0;
             } else if (Accept("SET")) {
+                action = 2;
                 if (!Accept("NULL")) {
                     Expect("DEFAULT");
+                    action = 3;
                 }
             } else {
                 Expect("CASCADE");
+                action = 1;
             }
         }
         SkipConstraintOptions();
@@ -218,24 +232,40 @@ void ScriptReader::Impl::ParseColumn(TableDef& table, std::vector<PendingConstra
             Expect("WITH");
             SkipParens();  // dynamic data masking changes what a reader sees, not the catalog
         } else if (Accept("GENERATED")) {
-            // GENERATED ALWAYS AS ROW|TRANSACTION_ID|SEQUENCE_NUMBER START|END [HIDDEN]
+            // GENERATED ALWAYS AS ROW|TRANSACTION_ID|SEQUENCE_NUMBER START|END [HIDDEN], as
+            // sys.columns.generated_always_type numbers them.
             Expect("ALWAYS");
             Expect("AS");
-            ++p_;
-            if (!Accept("START")) {
+            int kind = 1;
+            if (Accept("TRANSACTION_ID")) {
+                kind = 5;
+            } else if (Accept("SEQUENCE_NUMBER")) {
+                kind = 7;
+            } else {
+                Expect("ROW");
+            }
+            const bool end = !Accept("START");
+            if (end) {
                 Expect("END");
             }
-            Accept("HIDDEN");
-            col.nullable = false;
+            col.generatedAlways = kind == 1 ? 1 + (end ? 1 : 0) : kind + (end ? 1 : 0);
+            col.hidden = Accept("HIDDEN") || col.hidden;
+            // A row's period is always set; a ledger row's end only once it is deleted.
+            if (kind == 1 || !end) {
+                col.nullable = false;
+            }
         } else if (Accept("INDEX")) {
             // An index declared on the column (memory-optimized tables use these).
             IndexDef ix;
             ix.name = Name();
+            ix.hash = HashIndexNext();
             ix.clustered = Clustering().value_or(false);
             columnIndexes_.emplace_back(std::move(ix), col.name);
             SkipConstraintOptions();
+        } else if (Accept("HIDDEN")) {
+            col.hidden = true;
         } else if (Accept("ROWGUIDCOL") || Accept("SPARSE") || Accept("FILESTREAM") ||
-                   Accept("PERSISTED") || Accept("HIDDEN")) {
+                   Accept("PERSISTED")) {
         } else if (Accept("CONSTRAINT")) {
             constraintName = Name();
         } else if (Peek().IsWord("PRIMARY") || Peek().IsWord("UNIQUE") ||
@@ -286,7 +316,7 @@ void ScriptReader::Impl::CreateTable() {
     TableDef table;
     table.schemaId = schemaId;
     table.name = name;
-    table.indexes.push_back(IndexDef{"", 0, false, false, false, false, {}, {}});
+    table.indexes.push_back(IndexDef{});  // the heap, until a clustered index replaces it
     ExpectOp("(");
     std::vector<PendingConstraint> pending;
     std::vector<std::pair<IndexDef, std::vector<std::pair<std::string, bool>>>> inlineIndexes;
@@ -316,6 +346,7 @@ void ScriptReader::Impl::CreateTable() {
             if (Accept("UNIQUE")) {
                 ix.unique = true;
             }
+            ix.hash = HashIndexNext();
             ix.clustered = Clustering().value_or(false);
             std::vector<std::pair<std::string, bool>> keys;
             if (Accept("COLUMNSTORE")) {
@@ -335,23 +366,21 @@ void ScriptReader::Impl::CreateTable() {
         throw ParseFailure{line, "the table '" + name + "' has no columns"};
     }
     TypeComputedColumns(table);
-    // ON filegroup, TEXTIMAGE_ON, WITH (...): storage details without catalog effect, but
-    // for SYSTEM_VERSIONING, which makes a history table.
-    std::optional<std::pair<int, std::string>> history;
+    // ON filegroup, TEXTIMAGE_ON: storage details without catalog effect; WITH (...) may
+    // make the table memory-optimized, system-versioned or a ledger.
+    TableOptions options;
     while (!AtStatementEnd()) {
-        if (Peek().IsWord("SYSTEM_VERSIONING") && Peek(1).IsOp("=") && Peek(2).IsWord("ON")) {
-            p_ += 3;
-            history.emplace(schemaId, "");
-            if (Peek().IsOp("(") && Peek(1).IsWord("HISTORY_TABLE") && Peek(2).IsOp("=")) {
-                p_ += 3;
-                history = ObjectName();
-            }
-        } else if (Peek().IsOp("(") && !Peek(1).IsWord("SYSTEM_VERSIONING")) {
+        if (Peek().IsWord("WITH") && Peek(1).IsOp("(")) {
+            ++p_;
+            ReadTableOptions(options);
+        } else if (Peek().IsOp("(")) {
             SkipParens();
         } else {
             ++p_;
         }
     }
+    table.memoryOptimized = options.memoryOptimized;
+    table.schemaOnly = options.memoryOptimized && options.schemaOnly;
     table.id = ids_.Next();
     const std::size_t tableIndex = db_.tables.size();
     AddObject(schemaId, name, "U", 0, ObjectKind::Table, tableIndex, table.id);
@@ -376,9 +405,10 @@ void ScriptReader::Impl::CreateTable() {
         AddIndex(t, std::move(ix), line);
     }
     AddColumnIndexes(tableIndex, line);
-    if (history) {
-        AddHistoryTable(tableIndex, history->first, history->second, period, line);
+    if (!period.empty()) {
+        AddPeriod(tableIndex, period, line);
     }
+    VersionTable(tableIndex, options, line);
 }
 
 void ScriptReader::Impl::AddColumnIndexes(std::size_t tableIndex, int line) {
@@ -388,41 +418,6 @@ void ScriptReader::Impl::AddColumnIndexes(std::size_t tableIndex, int line) {
         AddIndex(t, std::move(ix), line);
     }
     columnIndexes_.clear();
-}
-
-void ScriptReader::Impl::AddHistoryTable(std::size_t tableIndex, int schemaId, std::string name,
-                                         const std::vector<std::string>& period, int line) {
-    const TableDef& current = db_.tables[tableIndex];
-    if (name.empty()) {
-        name = "MSSQL_TemporalHistoryFor_" + std::to_string(current.id);
-    }
-    if (db_.ObjectIdOf(schemaId, name)) {
-        return;  // an existing history table is used as it is
-    }
-    if (period.size() != 2) {
-        throw ParseFailure{line, "SYSTEM_VERSIONING needs a PERIOD FOR SYSTEM_TIME"};
-    }
-    TableDef history;
-    history.schemaId = schemaId;
-    history.name = name;
-    for (ColumnDef c : current.columns) {
-        c.identity = false;
-        c.computed = false;
-        c.defaultId = 0;
-        c.defaultText.clear();
-        history.columns.push_back(std::move(c));
-    }
-    history.id = ids_.Next();
-    IndexDef clustered;
-    clustered.name = "ix_" + name;
-    clustered.clustered = true;
-    clustered.keys = {{ColumnId(history, period[1], line), false},
-                      {ColumnId(history, period[0], line), false}};
-    const std::size_t index = db_.tables.size();
-    AddObject(schemaId, name, "U", 0, ObjectKind::Table, index, history.id);
-    db_.tables.push_back(std::move(history));
-    db_.tableById[db_.tables.back().id] = index;
-    AddIndex(db_.tables.back(), std::move(clustered), line);
 }
 
 void ScriptReader::Impl::TypeComputedColumns(TableDef& table) {
@@ -454,13 +449,25 @@ void ScriptReader::Impl::AlterTable() {
             Expect("NOCHECK");
         }
     }
+    if (Peek().IsWord("SET") && Peek(1).IsOp("(")) {
+        ++p_;
+        AlterTableSet(tableIndex, line);
+        return;
+    }
     if (!Accept("ADD")) {
         SkipWithWarning("ALTER TABLE " + name + " other than ADD");
         return;
     }
     std::vector<PendingConstraint> pending;
+    std::vector<std::string> period;
     do {
-        if (Accept("CONSTRAINT")) {
+        if (Accept("PERIOD")) {
+            Expect("FOR");
+            Expect("SYSTEM_TIME");
+            for (auto& c : KeyColumnList(false)) {
+                period.push_back(c.first);
+            }
+        } else if (Accept("CONSTRAINT")) {
             std::string cname = Name();
             pending.push_back(ParseConstraint(std::move(cname), nullptr));
         } else if (Peek().IsWord("PRIMARY") || Peek().IsWord("UNIQUE") ||
@@ -473,6 +480,9 @@ void ScriptReader::Impl::AlterTable() {
     TypeComputedColumns(db_.tables[tableIndex]);
     AddConstraints(tableIndex, pending, true);
     AddColumnIndexes(tableIndex, line);
+    if (!period.empty()) {
+        AddPeriod(tableIndex, period, line);
+    }
 }
 
 }  // namespace catalog_server

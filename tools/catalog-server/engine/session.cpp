@@ -67,8 +67,11 @@ std::optional<Column> ColumnFromDecl(const char* decl) {
         c.maxLength = 128;
     } else if (d == "datetime") {
         c.maxLength = 23;  // sent as its text, yyyy-mm-dd hh:mi:ss.mmm
-    } else if (d == "image") {
+    } else if (d == "image" ||
+               d.ends_with("(-1)")) {  // (-1): nvarchar(max), as SQLite can spell it
         c.maxLength = -1;
+    } else if (d == "sql_variant") {
+        c.maxLength = 4000;  // sent as the text of its value
     } else {
         c.maxLength = std::max(1, length(1));
     }
