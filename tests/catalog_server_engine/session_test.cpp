@@ -327,8 +327,7 @@ TEST(SpTables, ListsTablesAndViewsInServerOrder) {
     ASSERT_EQ(rows.size(), 32u + 3u + 27u);
     EXPECT_EQ(rows.front(),
               (std::vector<std::string>{"Orders", "dbo", "AppSettings", "TABLE", "NULL"}));
-    EXPECT_EQ(rows.back(),
-              (std::vector<std::string>{"Orders", "sys", "views", "VIEW", "NULL"}));
+    EXPECT_EQ(rows.back(), (std::vector<std::string>{"Orders", "sys", "views", "VIEW", "NULL"}));
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const auto key = [](const std::vector<std::string>& r) {
             std::string k;
