@@ -238,7 +238,7 @@ TEST(Errors, UnsupportedOrBrokenTextsGiveServerErrors) {
     auto session = Open();
     const std::vector<ErrorCase> cases = {
         {"select * from sys.stats", {208}, "Invalid object name 'sys.stats'."},
-        {"select * from dbo.Orders", {208}, "Invalid object name 'dbo.Orders'."},
+        {"select * from dbo.NoSuchTable", {208}, "Invalid object name 'dbo.NoSuchTable'."},
         {"select nosuch from sysobjects", {207}, "Invalid column name 'nosuch'."},
         {"select x.name from sysobjects o",
          {4104},
