@@ -38,8 +38,8 @@ std::vector<Described> Describe(OdbcStatement& statement) {
         SQLULEN size = 0;
         SQLSMALLINT digits = 0;
         SQLSMALLINT nullable = 0;
-        SQLDescribeCol(statement.Handle(), i, name, sizeof name, &nameLength, &type, &size,
-                       &digits, &nullable);
+        SQLDescribeCol(statement.Handle(), i, name, sizeof name, &nameLength, &type, &size, &digits,
+                       &nullable);
         columns.push_back({reinterpret_cast<char*>(name), type, size, nullable == SQL_NULLABLE});
     }
     return columns;
@@ -55,8 +55,8 @@ protected:
         std::string error;
         server_ = CatalogServerProcess::SharedOrders({}, error);
         ASSERT_TRUE(server_) << error;
-        ASSERT_TRUE(connection_.Connect(FreeTdsConnectionString(driver.string(), server_->port(),
-                                                                "Orders", "demo", "demo")))
+        ASSERT_TRUE(connection_.Connect(
+            FreeTdsConnectionString(driver.string(), server_->port(), "Orders", "demo", "demo")))
             << connection_.Error();
     }
 
@@ -94,8 +94,7 @@ TEST_F(UserQueries, DescribeTheColumnsOfTablesViewsAndJoinsWithNoRows) {
           {"Status", kText, 1, false}}},
         {"another schema's table of the same name as one of dbo", "select * from sales.Customers",
          customers},
-        {"bracketed and three-part names", "select * from [Orders].[sales].[Customers]",
-         customers},
+        {"bracketed and three-part names", "select * from [Orders].[sales].[Customers]", customers},
         {"a view, its columns named by the view",
          "select * from dbo.ProductStock",
          {{"ProductID", kInt, 10, false},

@@ -42,6 +42,8 @@ bool ScriptReader::Impl::ReadText(const std::string& file, std::string_view orig
     int line = 1;
     std::size_t batchStart = 0;
     int batchLine = 1;
+    int commentDepth = 0;  // a project's files: a GO line in a block comment is comment
+    char quote = 0;
     while (pos <= text.size()) {
         std::size_t end = text.find('\n', pos);
         const bool last = end == std::string_view::npos;
@@ -49,7 +51,10 @@ bool ScriptReader::Impl::ReadText(const std::string& file, std::string_view orig
             end = text.size();
         }
         std::string_view content = text.substr(pos, end - pos);
-        if (IsGoLine(content)) {
+        const bool inComment = projectMode && (commentDepth > 0 || quote != 0);
+        if (projectMode && (inComment || !IsGoLine(content))) {
+            ScanLine(content, commentDepth, quote);
+        } else if (IsGoLine(content)) {
             if (!ReadBatch(text.substr(batchStart, pos - batchStart), batchLine)) {
                 return false;
             }
@@ -66,6 +71,39 @@ bool ScriptReader::Impl::ReadText(const std::string& file, std::string_view orig
         return ReadBatch(text.substr(batchStart), batchLine);
     }
     return true;
+}
+
+void ScriptReader::Impl::ScanLine(std::string_view line, int& depth, char& quote) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        const char next = i + 1 < line.size() ? line[i + 1] : '\0';
+        if (quote != 0) {
+            if (c == quote) {
+                if (next == quote) {
+                    ++i;  // a doubled quote stays inside
+                } else {
+                    quote = 0;
+                }
+            }
+        } else if (depth > 0) {
+            if (c == '/' && next == '*') {
+                ++depth;  // T-SQL block comments nest
+                ++i;
+            } else if (c == '*' && next == '/') {
+                --depth;
+                ++i;
+            }
+        } else if (c == '-' && next == '-') {
+            return;
+        } else if (c == '/' && next == '*') {
+            depth = 1;
+            ++i;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '[') {
+            quote = ']';
+        }
+    }
 }
 
 bool ScriptReader::Impl::IsGoLine(std::string_view line) {
@@ -477,11 +515,10 @@ ScriptReader::ScriptReader(std::string databaseName)
     : impl_(std::make_unique<Impl>(std::move(databaseName))) {}
 ScriptReader::~ScriptReader() = default;
 
-bool ScriptReader::ReadFile(const std::string& path) {
+std::optional<std::string> ReadScriptText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        impl_->error = LoadError{path, 0, "cannot open the file"};
-        return false;
+        return std::nullopt;
     }
     std::ostringstream buffer;
     buffer << in.rdbuf();
@@ -498,6 +535,16 @@ bool ScriptReader::ReadFile(const std::string& path) {
     } else if (text.starts_with("\xEF\xBB\xBF")) {
         text.erase(0, 3);
     }
+    return text;
+}
+
+bool ScriptReader::ReadFile(const std::string& path) {
+    std::optional<std::string> read = ReadScriptText(path);
+    if (!read) {
+        impl_->error = LoadError{path, 0, "cannot open the file"};
+        return false;
+    }
+    const std::string& text = *read;
     if (const LexResult lexed = Lex(text); lexed.tokens.empty() && !lexed.error) {
         impl_->warnings.push_back(ScriptWarning{path, 1, "the script is empty"});
     }

@@ -38,6 +38,12 @@ public:
     std::optional<LoadError> error;
     std::vector<ScriptWarning> warnings;
     Database db_;
+    // A database project's files: one file is one unit, in which a GO line inside a block
+    // comment is comment; a foreign key may name a table of a file read later.
+    bool projectMode = false;
+    // Makes the foreign keys that waited for their tables; false with error set when a table is
+    // still missing.
+    bool AddDeferredForeignKeys();
 
 private:
     // A column, constraint or index waiting for the whole column list of its table.
@@ -62,6 +68,8 @@ private:
     };
 
     static bool IsGoLine(std::string_view line);
+    // Carries the block comments and quotes a line leaves open to the next.
+    static void ScanLine(std::string_view line, int& depth, char& quote);
 
     bool ReadBatch(std::string_view batch, int firstLine);
 
@@ -272,6 +280,14 @@ private:
         std::size_t column, from, to;
     };
     std::vector<ComputedColumn> computed_;
+    // A project's foreign keys whose tables come in later files.
+    struct DeferredKey {
+        std::string file;
+        int tableId = 0;
+        PendingConstraint constraint;
+    };
+    std::vector<DeferredKey> deferredKeys_;
+    bool TableExists(int schemaId, const std::string& name) const;
     std::vector<std::pair<IndexDef, std::string>> columnIndexes_;  // upper-case name -> value
 };
 

@@ -82,6 +82,12 @@ void ScriptReader::Impl::AddConstraints(std::size_t tableIndex,
     (void)existingTable;
     for (auto& c : pending) {
         TableDef& table = db_.tables[tableIndex];
+        if (projectMode && c.kind == ConstraintKind::ForeignKey &&
+            !TableExists(c.refSchema, c.refTable) &&
+            !(c.refSchema == table.schemaId && EqualsNoCase(c.refTable, table.name))) {
+            deferredKeys_.push_back({file_, table.id, c});  // its table is in a later file
+            continue;
+        }
         ConstraintDef def;
         def.kind = c.kind;
         def.tableId = table.id;
@@ -214,6 +220,28 @@ void ScriptReader::Impl::AddConstraints(std::size_t tableIndex,
         }
         db_.constraints.push_back(std::move(def));
     }
+}
+
+bool ScriptReader::Impl::TableExists(int schemaId, const std::string& name) const {
+    const auto id = db_.ObjectIdOf(schemaId, name);
+    const TableDef* table = id ? db_.TableById(*id) : nullptr;
+    return table && !table->view;
+}
+
+bool ScriptReader::Impl::AddDeferredForeignKeys() {
+    projectMode = false;
+    for (const DeferredKey& key : deferredKeys_) {
+        file_ = key.file;
+        std::vector<PendingConstraint> one{key.constraint};
+        try {
+            AddConstraints(db_.tableById.at(key.tableId), one, true);
+        } catch (const ParseFailure& f) {
+            error = LoadError{file_, f.line, f.reason};
+            return false;
+        }
+    }
+    deferredKeys_.clear();
+    return true;
 }
 
 }  // namespace catalog_server

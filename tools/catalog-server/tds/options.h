@@ -37,7 +37,10 @@ inline constexpr const char* kUsage =
     "open at once; further ones are closed at once. A client that has not logged in within\n"
     "--login-timeout-ms (30000) is dropped. A statement still running after\n"
     "--request-time-limit-ms (60000; 0 for none) ends with an error, as it does when the\n"
-    "client sends an attention, closes its socket, or the server is stopped.\n";
+    "client sends an attention, closes its socket, or the server is stopped.\n"
+    "\n"
+    "A --script DIR is a database project: its .sql files, in any order, each read after\n"
+    "the files that create what it needs.\n";
 
 // Parses the arguments after the program name; on error, a one-line message naming the problem.
 std::variant<ServerOptions, std::string> ParseOptions(const std::vector<std::string_view>& args);
