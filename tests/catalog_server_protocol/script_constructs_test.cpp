@@ -337,13 +337,13 @@ TEST(ScriptConstructs, ViewsOverJoinsDerivedTablesCtesAndPivot) {
                            "AS Twice) x\n",
                   names,
                   {{"Name", "NO"}, {"Top1", "YES"}, {"Twice", "YES"}}},
-             Case{"WITH XMLNAMESPACES and XML methods (typed by no rule here, with a warning)",
+             Case{"WITH XMLNAMESPACES and an XML method, typed by its second argument",
                   "CREATE TABLE D (Id int NOT NULL, Doc xml NULL)\nGO\n"
                   "CREATE VIEW V AS WITH XMLNAMESPACES ('urn:x' AS x) SELECT Id, "
                   "Doc.value('(/x:a)[1]', 'nvarchar(20)') AS A FROM D\n",
-                  names,
-                  {{"Id", "NO"}, {"A", "YES"}},
-                  "schema.sql:3: warning: the type of function 'value' in view 'V'"},
+                  kColumns,
+                  {{"Id", "int", "NULL", "10", "0", "NO"},
+                   {"A", "nvarchar", "20", "NULL", "NULL", "YES"}}},
              Case{"common table expressions, one using another",
                   tables + "CREATE VIEW V AS WITH s (AId, Total) AS (SELECT AId, SUM(Qty) FROM B "
                            "GROUP BY AId), t AS (SELECT * FROM s) SELECT A.Name, t.Total FROM A "

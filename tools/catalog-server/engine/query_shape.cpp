@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "clr_members.h"
 #include "text.h"
 
 namespace catalog_server {
@@ -700,7 +701,15 @@ private:
             Refuse(at, "incorrect syntax near '" + T(at).text + "'");
         }
         Source s;
-        if (p < to && T(p).IsOp("(")) {
+        bool columnList = false;
+        if (p < to && T(p).IsOp("(") && parts.size() >= 2 && EqualsNoCase(parts.back(), "nodes")) {
+            // column.nodes(path) AS t(c): one xml column per node.
+            p = AfterParens(p, to);
+            ColumnDef node;
+            node.type.name = "xml";
+            s.columns.push_back(std::move(node));
+            columnList = true;
+        } else if (p < to && T(p).IsOp("(")) {
             p = AfterParens(p, to);  // a table-valued function
             s.opaque = true;
             beyond.emplace_back(T(at).line, "the columns of function '" + parts.back() + "'");
@@ -713,6 +722,9 @@ private:
             Refuse(at, "Invalid object name '" + parts.back() + "'.");
         }
         s.alias = Alias(p, to, parts.back());
+        if (columnList && p < to && T(p).IsOp("(")) {
+            Rename(s.columns, NameList(p, to));
+        }
         if (p + 1 < to && T(p).IsWord("WITH") && T(p + 1).IsOp("(")) {
             p = AfterParens(p + 1, to);  // table hints
         }
@@ -954,6 +966,14 @@ private:
         if (!tok.IsName()) {
             return Beyond(p++, "'" + tok.text + "'");
         }
+        if (T(p + 1).IsOp(":") && T(p + 2).IsOp(":") && T(p + 3).IsName() && T(p + 4).IsOp("(")) {
+            // geography::Point(...), hierarchyid::GetRoot(): a value of the CLR type.
+            const std::size_t close = AfterParens(p + 4, to);
+            const auto type = StaticMemberType(tok.text, T(p + 3).text);
+            const std::size_t at = p;
+            p = close;
+            return type ? Clr(*type) : Beyond(at, "'" + tok.text + "::" + T(at + 3).text + "'");
+        }
         std::vector<std::string> parts{tok.text};
         const std::size_t at = p++;
         while (p + 1 < to && T(p).IsOp(".") && T(p + 1).IsName()) {
@@ -962,6 +982,10 @@ private:
         }
         if (p < to && T(p).IsOp("(")) {
             const std::size_t close = AfterParens(p, to);
+            if (const auto method = Member(parts, p, close, sources)) {
+                p = close;
+                return Clr(*method);
+            }
             Typed t = parts.size() == 1 ? Call(UpperText(tok.text), p, close, sources)
                                         : UserFunction(parts, at, p, close, sources);
             p = close;
@@ -973,6 +997,9 @@ private:
         bool opaque = false;
         const ColumnDef* column = Column(parts, sources, opaque);
         if (!column) {
+            if (const auto property = Member(parts, 0, 0, sources)) {
+                return Clr(*property);
+            }
             if (opaque) {
                 return Beyond(at, "column '" + parts.back() + "'");
             }
@@ -984,6 +1011,39 @@ private:
         t.collation = column->collation;
         t.name = column->name;
         return t;
+    }
+
+    static Typed Clr(const DataType& type) {
+        Typed t;
+        t.type = type;
+        return t;  // nullable, as SQL Server takes a CLR member's result to be
+    }
+
+    // column.Method(...) between open and close, or column.Property when close is 0: a member
+    // of the column's CLR or xml type.
+    std::optional<DataType> Member(const std::vector<std::string>& parts, std::size_t open,
+                                   std::size_t close, const std::vector<Source>& sources) const {
+        if (parts.size() < 2) {
+            return std::nullopt;
+        }
+        const std::vector<std::string> owner(parts.begin(), parts.end() - 1);
+        bool opaque = false;
+        const ColumnDef* column = Column(owner, sources, opaque);
+        if (!column) {
+            return std::nullopt;
+        }
+        const bool call = close != 0;
+        if (call && column->type.name == "xml" && EqualsNoCase(parts.back(), "value")) {
+            // value(path, 'sql type'): typed by its second argument.
+            const std::vector<std::size_t> cuts = SplitCommas(open + 1, close - 1);
+            if (cuts.size() == 3 && T(cuts[1]).kind == TokenKind::String) {
+                const std::vector<Token> written = Lex(T(cuts[1]).text).tokens;
+                std::size_t q = 0;
+                return ReadSystemType(written, q, written.size());
+            }
+            return std::nullopt;
+        }
+        return MemberType(column->type, parts.back(), call);
     }
 
     // schema.function(...): the scalar function's declared type.
