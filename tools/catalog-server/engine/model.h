@@ -98,7 +98,8 @@ struct SequenceDef {
     std::optional<int> cacheSize;
 };
 
-// Procedure: every module; Other: sequences and synonyms, which only have their sysobjects row.
+// Procedure: every module; Other: sequences (with their SequenceDef) and synonyms (a sysobjects
+// row only).
 enum class ObjectKind { Table, View, Procedure, Constraint, Other };
 
 // One row of sysobjects.

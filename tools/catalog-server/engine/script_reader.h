@@ -1,8 +1,10 @@
 #pragma once
 
-// Reads T-SQL DDL scripts into a Database: GO-separated batches; CREATE SCHEMA, TABLE, INDEX,
-// VIEW, PROCEDURE and TYPE ... FROM; ALTER TABLE ... ADD. Other statements are skipped with a
-// warning; a script it cannot make sense of stops loading with file, line and reason.
+// Reads T-SQL DDL scripts, or a database project's folder of them, into a Database:
+// GO-separated batches; CREATE SCHEMA, TABLE, INDEX, VIEW, PROCEDURE, FUNCTION, TRIGGER,
+// SEQUENCE and TYPE; ALTER TABLE ... ADD and SET (SYSTEM_VERSIONING). Other statements are
+// skipped with a warning; a script it cannot make sense of stops loading with file, line and
+// reason.
 
 #include <optional>
 #include <string>

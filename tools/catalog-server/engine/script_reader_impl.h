@@ -3,8 +3,9 @@
 // The script reader's state and its statement readers, shared by the files that read one
 // family of statements each: script_reader.cpp (batches, tokens, dispatch),
 // script_reader_tables.cpp (CREATE and ALTER TABLE), script_reader_keys.cpp (constraints),
-// script_reader_indexes.cpp (indexes and statistics) and script_reader_modules.cpp (schemas,
-// types, views, procedures, functions, triggers).
+// script_reader_indexes.cpp (indexes and statistics), script_reader_modules.cpp (schemas,
+// types, sequences, views, procedures, functions, triggers), script_reader_versioning.cpp
+// (system-versioned and ledger tables) and project.cpp (database projects).
 
 #include <optional>
 #include <string>

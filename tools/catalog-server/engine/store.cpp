@@ -297,6 +297,9 @@ public:
 
     bool Run(std::string& error) {
         for (const auto& spec : Specs()) {
+            if (spec.view) {
+                continue;  // made once the tables it reads are there
+            }
             const auto columns =
                 std::string(spec.name) == "sysreferences" ? ReferenceColumns() : spec.columns;
             std::string sql = "CREATE TABLE \"" + std::string(spec.name) + "\" (";
@@ -332,6 +335,13 @@ public:
             return false;
         }
         for (const auto& spec : Specs()) {
+            if (spec.view) {
+                if (!Exec("CREATE VIEW \"" + std::string(spec.name) + "\" AS " + spec.view,
+                          error)) {
+                    return false;
+                }
+                continue;
+            }
             int n = 0;
             for (const char* cols : spec.indexes) {
                 std::string sql = "CREATE INDEX \"ix_" + std::string(spec.name) + "_" +

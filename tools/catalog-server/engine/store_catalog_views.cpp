@@ -77,7 +77,6 @@ public:
 
     void Run() {
         for (const ObjectDef* o : objects_) {
-            sink_.Insert("sys.objects", ObjectRow(*o, {}));
             if (o->kind == ObjectKind::Table || o->kind == ObjectKind::View) {
                 const TableDef& t = db_.tables[o->index];
                 t.view ? View(*o, t) : Table(*o, t);
@@ -349,7 +348,8 @@ private:
 
 const std::vector<TableSpec>& CatalogViewSpecs() {
     static const std::vector<TableSpec> specs = {
-        {"sys.objects", ObjectColumns({}), {"object_id", "schema_id, name"}},
+        // The user's objects of sys.all_objects, which also holds the system views.
+        {"sys.objects", {}, {}, "SELECT * FROM all_objects WHERE is_ms_shipped = 0"},
         {"sys.tables",
          ObjectColumns({{"lob_data_space_id", "int", true},
                         {"filestream_data_space_id", "int", false},

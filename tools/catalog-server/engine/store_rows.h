@@ -24,6 +24,8 @@ struct TableSpec {
     const char* name;
     std::vector<ColumnSpec> columns;
     std::vector<const char*> indexes;  // column lists to index
+    // A view over other store tables instead of rows of its own (columns and indexes unused).
+    const char* view = nullptr;
 };
 
 // A value to bind. Texts mostly point into the model or into temporaries of the statement that
