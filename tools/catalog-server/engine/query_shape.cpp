@@ -197,7 +197,7 @@ public:
 
     std::vector<ColumnDef> Query(std::size_t from, std::size_t to) {
         std::size_t p = from;
-        if (t_[p].IsWord("WITH")) {
+        if (T(p).IsWord("WITH")) {
             p = CommonTables(p + 1, to);
         }
         const std::size_t end = Find(p, to, {"ORDER", "OPTION"}).value_or(to);
