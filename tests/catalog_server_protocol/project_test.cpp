@@ -135,10 +135,10 @@ TEST(DatabaseProject, AFolderIsAProjectOnlyWhereAScriptIsExpected) {
     TempDir dir;
     dir.Write("Project/T.sql", "CREATE TABLE dbo.T (a int)\n");
     std::string error;
-    EXPECT_FALSE(
-        CatalogServerProcess::Start({"--database", "D", "--script", (dir / "Project").string(),
-                                     "--log", (dir / "Project").string()},
-                                    error));
+    const std::string folder = (dir / "Project").string();
+    EXPECT_FALSE(CatalogServerProcess::Start(
+        {"--database", "D", "--script", folder, "--log", folder}, error));
+    EXPECT_NE(error.find("cannot open log file " + folder), std::string::npos) << error;
     // A :r of a folder stays a directive the reader skips, as it skips every :r.
     dir.Write("main.sql", ":r " + (dir / "Project").string() + "\nCREATE TABLE dbo.U (a int)\n");
     auto server = CatalogServerProcess::Start(
