@@ -1,6 +1,6 @@
 // Views and computed columns over SQL Server's CLR types (hierarchyid, geography, geometry) and
-// xml: their methods and properties typed as SQL Server types them, checked through a real TDS
-// client in INFORMATION_SCHEMA.COLUMNS.
+// xml: their methods and properties typed as SQL Server types them, checked through the FreeTDS
+// ODBC driver in INFORMATION_SCHEMA.COLUMNS.
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Database projects: --script DIR loads a folder of one file per object, in whatever order the
 // files sort, each after the files it needs; a cycle or a missing object is refused naming the
-// files. Checked through a real TDS client.
+// files. Checked through the FreeTDS ODBC driver.
 
 #include <gtest/gtest.h>
 
@@ -64,9 +64,11 @@ TEST(DatabaseProject, FilesInAnyOrderAreReadAfterWhatTheyNeed) {
     std::string error;
     auto server = StartProject(dir, kProject, error);
     ASSERT_TRUE(server) << error;
-    RawClient client;
-    ASSERT_TRUE(client.Connect(server->port()));
-    ASSERT_TRUE(client.Login("demo", "demo", "D"));
+    OdbcConnection connection;
+    if (FreeTdsDriver().empty()) {
+        GTEST_SKIP() << "FreeTDS ODBC driver (tdsodbc) is not installed";
+    }
+    ASSERT_TRUE(ConnectOdbc(connection, *server)) << connection.Error();
     const struct {
         const char* query;
         Rows rows;
@@ -91,7 +93,7 @@ TEST(DatabaseProject, FilesInAnyOrderAreReadAfterWhatTheyNeed) {
          {{"PK_Orders"}, {"IX_Orders_Customer"}}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Ask(client, c.query), c.rows) << c.query;
+        EXPECT_EQ(AskOdbc(connection, c.query), c.rows) << c.query;
     }
     const std::string warnings = server->Stderr();
     for (const char* skipped : {"Customers.data.sql:1: warning: skipped statement INSERT",

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the script tests share: a catalog-server started on a script of the test's own, a real
-// TDS client's rows, and cases of a script, a query and the rows it must give.
+// What the script tests share: a catalog-server started on a script of the test's own, the rows a
+// client reads (our own TDS client, or the FreeTDS ODBC driver), and cases of a script, a query
+// and the rows it must give.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "../catalog_server_engine/public_samples.h"
 #include "common/utf.h"
+#include "odbc_test_client.h"
 #include "peer_support.h"
 #include "raw_client.h"
 
@@ -67,14 +69,55 @@ struct Case {
     const char* warning = nullptr;  // a text the server's warnings must hold
 };
 
-inline void Check(const Case& c) {
+// The rows of a statement through the FreeTDS ODBC driver, as the program reads them; NULL as
+// "NULL", an error as one "error" row.
+inline Rows AskOdbc(OdbcConnection& connection, const std::string& sql) {
+    OdbcStatement statement(connection);
+    if (!statement.ExecDirect(sql)) {
+        return {{"error", statement.Error()}};
+    }
+    Rows rows;
+    for (const OdbcRow& fetched : statement.Fetch()) {
+        std::vector<std::string> row;
+        for (const auto& value : fetched) {
+            row.push_back(value.value_or("NULL"));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// A connection of the FreeTDS ODBC driver to database D of the server; false where the driver
+// is not installed (the test is then skipped) or the login fails.
+inline bool ConnectOdbc(OdbcConnection& connection, const CatalogServerProcess& server) {
+    const auto driver = FreeTdsDriver();
+    if (driver.empty()) {
+        return false;
+    }
+    return connection.Connect(
+        FreeTdsConnectionString(driver.string(), server.port(), "D", "demo", "demo"));
+}
+
+// Which client asks: our own TDS client, or the FreeTDS ODBC driver.
+enum class Client { Raw, Odbc };
+
+inline void Check(const Case& c, Client asking = Client::Raw) {
     TempDir dir;
     Loaded loaded = Load(dir, c.script);
     ASSERT_TRUE(loaded.server) << c.name << ": " << loaded.error;
-    RawClient client;
-    ASSERT_TRUE(client.Connect(loaded.server->port())) << c.name;
-    ASSERT_TRUE(client.Login("demo", "demo", "D")) << c.name;
-    EXPECT_EQ(Ask(client, c.query), c.rows) << c.name;
+    if (asking == Client::Odbc) {
+        if (FreeTdsDriver().empty()) {
+            GTEST_SKIP() << "FreeTDS ODBC driver (tdsodbc) is not installed";
+        }
+        OdbcConnection connection;
+        ASSERT_TRUE(ConnectOdbc(connection, *loaded.server)) << c.name << connection.Error();
+        EXPECT_EQ(AskOdbc(connection, c.query), c.rows) << c.name;
+    } else {
+        RawClient client;
+        ASSERT_TRUE(client.Connect(loaded.server->port())) << c.name;
+        ASSERT_TRUE(client.Login("demo", "demo", "D")) << c.name;
+        EXPECT_EQ(Ask(client, c.query), c.rows) << c.name;
+    }
     if (c.warning != nullptr) {
         EXPECT_NE(loaded.server->Stderr().find(c.warning), std::string::npos)
             << c.name << ":\n"
@@ -92,16 +135,17 @@ inline std::optional<std::string> PublicSample(const std::string& name) {
     return dir ? std::optional(ReadFile(*dir / name)) : std::nullopt;
 }
 
-// Cases over the public scripts run where the scripts are; the rest always.
+// Through the FreeTDS ODBC driver: cases over the public scripts where the scripts are, the rest
+// always.
 inline void CheckAll(const std::vector<Case>& cases, const std::vector<Case>& publicCases) {
     for (const Case& c : cases) {
-        Check(c);
+        Check(c, Client::Odbc);
     }
     if (!PublicSamplesDir()) {
         GTEST_SKIP() << NoPublicSamples();
     }
     for (const Case& c : publicCases) {
-        Check(c);
+        Check(c, Client::Odbc);
     }
 }
 

@@ -1,5 +1,5 @@
 // Memory-optimized, system-versioned and ledger tables, read by catalog-server from our own
-// scripts and from the public samples, and checked through a real TDS client: their indexes,
+// scripts and from the public samples, and checked through the FreeTDS ODBC driver: their indexes,
 // periods, history tables, hidden columns and ledger views in the catalog views.
 
 #include <gtest/gtest.h>
