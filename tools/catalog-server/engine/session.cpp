@@ -69,9 +69,8 @@ std::optional<Column> ColumnFromDecl(const char* decl) {
         c.maxLength = 128;
     } else if (d == "datetime") {
         c.maxLength = 23;  // sent as its text, yyyy-mm-dd hh:mi:ss.mmm
-    } else if (d == "image" ||
-               d.ends_with("(-1)")) {  // (-1): nvarchar(max), as SQLite can spell it
-        c.maxLength = -1;
+    } else if (d == "image" || d.ends_with("(-1)")) {
+        c.maxLength = -1;  // (-1) is how a store table spells nvarchar(max) for SQLite
     } else if (d == "sql_variant") {
         c.maxLength = 4000;  // sent as the text of its value
     } else {
