@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"ledger_transaction_id", "bigint", "8", "1", "0"},
                       {"ledger_sequence_number", "bigint", "8", "1", "0"},
                       {"ledger_operation_type", "tinyint", "1", "0", "0"},
-                      {"ledger_operation_type_desc", "nvarchar", "12", "0", "0"}}}}},
+                      {"ledger_operation_type_desc", "nvarchar", "256", "0", "0"}}}}},
         // A table made temporal in steps: ADD PERIOD, then SET SYSTEM_VERSIONING with the
         // history table the script made.
         SampleCase{"temporal.sql",

@@ -269,7 +269,7 @@ void ScriptReader::Impl::AddLedgerView(std::size_t tableIndex, const TableOption
     ledgerColumn(0, "bigint", 0, true);
     ledgerColumn(1, "bigint", 0, true);
     ledgerColumn(2, "tinyint", 0, false);
-    ledgerColumn(3, "nvarchar", 6, false);
+    ledgerColumn(3, "nvarchar", 128, false);
     // The definition the catalog shows: inserts from the table and its history, deletes from
     // the history.
     const auto branch = [&](const TableDef& from, const char* which, int operation) {
