@@ -2,14 +2,17 @@
 //   1. requests per second for one-row requests sent one after another (the per-table
 //      "select object_id(...) as result" of the object list, directly and prepared);
 //   2. start-up time (spawn to "listening on") and peak memory with --generate-tables N, and the
-//      time of one SQLTables over all those tables.
-// Usage: catalog_server_bench [--requests 10000] [--tables 10000]
+//      time of one SQLTables over all those tables;
+//   3. start-up time and peak memory with each script or database project given by --script
+//      (the public sample databases, say).
+// Usage: catalog_server_bench [--requests 10000] [--tables 10000] [--script PATH ...]
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "odbc_test_client.h"
 #include "peer_support.h"
@@ -123,24 +126,46 @@ int GeneratedTables(int tables) {
     return 0;
 }
 
+int StartWithScript(const std::string& script) {
+    const auto start = Clock::now();
+    std::string error;
+    auto server = CatalogServerProcess::Start({"--database", "Sample", "--script", script}, error,
+                                              CatalogServerProcess::RequestLog::Off);
+    if (!server) {
+        std::fprintf(stderr, "cannot start catalog-server: %s\n", error.c_str());
+        return 1;
+    }
+    const double startup = Seconds(Clock::now() - start);
+    std::printf("catalog-server --script %s:\n", script.c_str());
+    std::printf("  start-up to \"listening on\"       %8.3f s\n", startup);
+    std::printf("  peak memory (VmHWM) after start  %8.1f MB\n", PeakRssMb(server->pid()));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int requests = 10000;
     int tables = 10000;
+    std::vector<std::string> scripts;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--requests") {
             requests = std::atoi(argv[i + 1]);
         } else if (option == "--tables") {
             tables = std::atoi(argv[i + 1]);
+        } else if (option == "--script") {
+            scripts.emplace_back(argv[i + 1]);
         }
     }
     if (FreeTdsDriver().empty()) {
         std::fprintf(stderr, "the FreeTDS ODBC driver (tdsodbc) is not installed\n");
         return 1;
     }
-    const int first = RequestsPerSecond(requests);
-    const int second = GeneratedTables(tables);
-    return first != 0 ? first : second;
+    int failed = RequestsPerSecond(requests);
+    failed = GeneratedTables(tables) != 0 ? 1 : failed;
+    for (const std::string& script : scripts) {
+        failed = StartWithScript(script) != 0 ? 1 : failed;
+    }
+    return failed;
 }

@@ -237,8 +237,8 @@ struct ErrorCase {
 TEST(Errors, UnsupportedOrBrokenTextsGiveServerErrors) {
     auto session = Open();
     const std::vector<ErrorCase> cases = {
-        {"select * from sys.objects", {208}, "Invalid object name 'sys.objects'."},
-        {"select * from dbo.Orders", {208}, "Invalid object name 'dbo.Orders'."},
+        {"select * from sys.stats", {208}, "Invalid object name 'sys.stats'."},
+        {"select * from dbo.NoSuchTable", {208}, "Invalid object name 'dbo.NoSuchTable'."},
         {"select nosuch from sysobjects", {207}, "Invalid column name 'nosuch'."},
         {"select x.name from sysobjects o",
          {4104},
@@ -324,11 +324,10 @@ TEST(SpTables, ListsTablesAndViewsInServerOrder) {
     EXPECT_EQ(names, (std::vector<std::string>{"TABLE_QUALIFIER", "TABLE_OWNER", "TABLE_NAME",
                                                "TABLE_TYPE", "REMARKS"}));
     const Rows rows = ToRows(rs);
-    ASSERT_EQ(rows.size(), 32u + 3u + 14u);
+    ASSERT_EQ(rows.size(), 32u + 3u + 27u);
     EXPECT_EQ(rows.front(),
               (std::vector<std::string>{"Orders", "dbo", "AppSettings", "TABLE", "NULL"}));
-    EXPECT_EQ(rows.back(),
-              (std::vector<std::string>{"Orders", "sys", "sysreferences", "VIEW", "NULL"}));
+    EXPECT_EQ(rows.back(), (std::vector<std::string>{"Orders", "sys", "views", "VIEW", "NULL"}));
     for (std::size_t i = 1; i < rows.size(); ++i) {
         const auto key = [](const std::vector<std::string>& r) {
             std::string k;

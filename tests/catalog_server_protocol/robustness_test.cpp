@@ -283,14 +283,13 @@ TEST(Robustness, OnlyTsqlReachesTheEngine) {
     EXPECT_EQ(tokens[1].values[2], "-1");
 }
 
-TEST(Robustness, ScriptThatIsAFolderIsRefusedAndAnEmptyOneWarns) {
+TEST(Robustness, ScriptFolderWithoutScriptsIsRefusedAndAnEmptyScriptWarns) {
     TempDir dir;
     std::filesystem::create_directory(dir / "folder.sql");
     const std::string folder = (dir / "folder.sql").string();
     std::string error;
     EXPECT_FALSE(CatalogServerProcess::Start({"--database", "A", "--script", folder}, error));
-    EXPECT_NE(error.find("cannot read script " + folder + ": it is a folder"), std::string::npos)
-        << error;
+    EXPECT_NE(error.find(folder + ":0: the folder holds no .sql file"), std::string::npos) << error;
 
     for (const char* content : {"", "\n  \r\n-- nothing but a comment\n"}) {
         const std::string empty = dir.Write("empty.sql", content).string();

@@ -7,82 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "common/utf.h"
-#include "peer_support.h"
-#include "raw_client.h"
+#include "script_case_support.h"
 
 namespace catalog_server::testing {
 namespace {
-
-using Rows = std::vector<std::vector<std::string>>;
-
-// Every row of the statement's first result set, NULL as "NULL"; an error as one "error" row.
-Rows Ask(RawClient& client, const std::string& sql) {
-    Rows rows;
-    for (const Token& t : client.Query(sql)) {
-        if (t.type == 0xAA) {
-            return {{"error", t.message}};
-        }
-        if (t.type == 0xD1) {
-            std::vector<std::string> row;
-            for (const auto& v : t.values) {
-                row.push_back(v.value_or("NULL"));
-            }
-            rows.push_back(std::move(row));
-        }
-    }
-    return rows;
-}
-
-struct Loaded {
-    std::optional<CatalogServerProcess> server;
-    std::string error;
-};
-
-Loaded Load(const TempDir& dir, const std::string& bytes) {
-    const std::string path = dir.Write("schema.sql", bytes).string();
-    Loaded loaded;
-    loaded.server =
-        CatalogServerProcess::Start({"--database", "D", "--script", path}, loaded.error);
-    return loaded;
-}
-
-std::string Utf16(const std::string& utf8, bool littleEndian) {
-    std::string out = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
-    for (const char16_t unit : Utf8ToUtf16(utf8)) {
-        const char low = static_cast<char>(unit & 0xFF);
-        const char high = static_cast<char>(unit >> 8);
-        out += littleEndian ? std::string{low, high} : std::string{high, low};
-    }
-    return out;
-}
-
-struct Case {
-    const char* name;
-    std::string script;
-    const char* query;
-    Rows rows;
-    const char* warning = nullptr;  // a text the server's warnings must hold
-};
-
-void Check(const Case& c) {
-    TempDir dir;
-    Loaded loaded = Load(dir, c.script);
-    ASSERT_TRUE(loaded.server) << c.name << ": " << loaded.error;
-    RawClient client;
-    ASSERT_TRUE(client.Connect(loaded.server->port())) << c.name;
-    ASSERT_TRUE(client.Login("demo", "demo", "D")) << c.name;
-    EXPECT_EQ(Ask(client, c.query), c.rows) << c.name;
-    if (c.warning != nullptr) {
-        EXPECT_NE(loaded.server->Stderr().find(c.warning), std::string::npos)
-            << c.name << ":\n"
-            << loaded.server->Stderr();
-    }
-}
-
-constexpr const char* kColumns =
-    "select COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, "
-    "IS_NULLABLE from INFORMATION_SCHEMA.COLUMNS where TABLE_NAME = 'V' order by ORDINAL_POSITION";
 
 TEST(ScriptConstructs, EncodingsOfScriptFiles) {
     const std::string script = "CREATE TABLE [Größe] (Id int)\nGO\n";
@@ -409,13 +337,13 @@ TEST(ScriptConstructs, ViewsOverJoinsDerivedTablesCtesAndPivot) {
                            "AS Twice) x\n",
                   names,
                   {{"Name", "NO"}, {"Top1", "YES"}, {"Twice", "YES"}}},
-             Case{"WITH XMLNAMESPACES and XML methods (typed by no rule here, with a warning)",
+             Case{"WITH XMLNAMESPACES and an XML method, typed by its second argument",
                   "CREATE TABLE D (Id int NOT NULL, Doc xml NULL)\nGO\n"
                   "CREATE VIEW V AS WITH XMLNAMESPACES ('urn:x' AS x) SELECT Id, "
                   "Doc.value('(/x:a)[1]', 'nvarchar(20)') AS A FROM D\n",
-                  names,
-                  {{"Id", "NO"}, {"A", "YES"}},
-                  "schema.sql:3: warning: the type of function 'value' in view 'V'"},
+                  kColumns,
+                  {{"Id", "int", "NULL", "10", "0", "NO"},
+                   {"A", "nvarchar", "20", "NULL", "NULL", "YES"}}},
              Case{"common table expressions, one using another",
                   tables + "CREATE VIEW V AS WITH s (AId, Total) AS (SELECT AId, SUM(Qty) FROM B "
                            "GROUP BY AId), t AS (SELECT * FROM s) SELECT A.Name, t.Total FROM A "
@@ -539,6 +467,14 @@ TEST(ScriptConstructs, RefusedOnlyWhereSqlServerRefuses) {
          "schema.sql:3: the type 'T' already exists"},
         {"CREATE TRIGGER TR ON Missing AFTER INSERT AS SELECT 1\n",
          "the object 'Missing' of trigger 'TR' does not exist"},
+        {"CREATE TABLE T (A int)\nGO\nALTER TABLE T SET (SYSTEM_VERSIONING = ON)\n",
+         "schema.sql:3: Cannot set SYSTEM_VERSIONING to ON when SYSTEM_TIME period is not "
+         "defined."},
+        {"CREATE TABLE T (A datetime2 NOT NULL)\nGO\n"
+         "ALTER TABLE T ADD PERIOD FOR SYSTEM_TIME (A, Missing)\n",
+         "schema.sql:3: column 'Missing' does not exist in table 'T'"},
+        {"CREATE TABLE T (A int) WITH (LEDGER = ON (LEDGER_VIEW = T))\n",
+         "there is already an object named 'T'"},
     };
     for (const auto& c : cases) {
         TempDir dir;

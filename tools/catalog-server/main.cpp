@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
         for (const std::string& file : database.files) {
             std::error_code ignored;
             if (std::filesystem::is_directory(file, ignored)) {
-                return Fail("cannot read script " + file + ": it is a folder", 2);
+                continue;  // a database project, whose files the engine lists
             }
             std::ifstream in(file);
             if (!in) {

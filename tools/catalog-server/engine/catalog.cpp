@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <memory>
 
 #include "catalog_impl.h"
@@ -43,7 +44,9 @@ LoadResult LoadCatalog(const std::vector<ScriptSource>& sources) {
         ScriptReader reader(source.database);
         bool ok = true;
         for (const auto& file : source.files) {
-            if (!reader.ReadFile(file)) {
+            std::error_code ignored;
+            const bool folder = std::filesystem::is_directory(file, ignored);
+            if (!(folder ? reader.ReadProject(file) : reader.ReadFile(file))) {
                 ok = false;
                 break;
             }

@@ -95,6 +95,19 @@ const std::vector<SystemView>& SystemViews() {
          "INFORMATION_SCHEMA.KEY_COLUMN_USAGE"},
         {-1073741791, "sys", "schemas", "schemas"},
         {-1073741790, "sys", "all_objects", "all_objects"},
+        {-1073741789, "sys", "objects", "sys.objects"},
+        {-1073741788, "sys", "tables", "sys.tables"},
+        {-1073741787, "sys", "views", "sys.views"},
+        {-1073741786, "sys", "procedures", "sys.procedures"},
+        {-1073741785, "sys", "columns", "sys.columns"},
+        {-1073741784, "sys", "indexes", "sys.indexes"},
+        {-1073741783, "sys", "index_columns", "sys.index_columns"},
+        {-1073741782, "sys", "foreign_keys", "sys.foreign_keys"},
+        {-1073741781, "sys", "foreign_key_columns", "sys.foreign_key_columns"},
+        {-1073741780, "sys", "key_constraints", "sys.key_constraints"},
+        {-1073741779, "sys", "sequences", "sys.sequences"},
+        {-1073741778, "sys", "sql_modules", "sys.sql_modules"},
+        {-1073741777, "sys", "periods", "sys.periods"},
     };
     return views;
 }

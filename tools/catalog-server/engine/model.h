@@ -42,6 +42,8 @@ struct ColumnDef {
     std::string collation;  // COLLATE on the column; empty for the database's
     int defaultId = 0;      // DEFAULT constraint object id
     std::string defaultText;
+    bool hidden = false;      // HIDDEN: left out of SELECT *
+    int generatedAlways = 0;  // sys.columns.generated_always_type: 1/2 row start/end, 5-8 ledger
 };
 
 struct IndexKey {
@@ -62,6 +64,7 @@ struct IndexDef {
     bool statistics = false;    // CREATE STATISTICS: a row of sysindexes, no keys in sysindexkeys
     bool hypothetical = false;  // WITH STATISTICS_ONLY, as the tuning advisor leaves them
     bool disabled = false;      // ALTER INDEX ... DISABLE
+    bool hash = false;          // a memory-optimized table's HASH index
 };
 
 enum class ConstraintKind { PrimaryKey, Unique, ForeignKey, Check, Default };
@@ -76,9 +79,27 @@ struct ConstraintDef {
     std::vector<int> refColumns;  // FOREIGN KEY: referenced colids, paired with columns
     int refIndid = 0;             // FOREIGN KEY: the unique index it binds to
     bool columnLevel = false;
+    bool systemNamed = false;  // named by the server, not by the script
+    // FOREIGN KEY: ON DELETE and ON UPDATE as sys.foreign_keys numbers them (0 no action,
+    // 1 cascade, 2 set null, 3 set default).
+    int deleteAction = 0;
+    int updateAction = 0;
 };
 
-// Procedure: every module; Other: sequences and synonyms, which only have their sysobjects row.
+// CREATE SEQUENCE: its type and bounds, values as decimal texts.
+struct SequenceDef {
+    DataType type{"bigint"};
+    std::string start;
+    std::string increment = "1";
+    std::string minimum;
+    std::string maximum;
+    bool cycling = false;
+    bool cached = true;
+    std::optional<int> cacheSize;
+};
+
+// Procedure: every module; Other: sequences (with their SequenceDef) and synonyms (a sysobjects
+// row only).
 enum class ObjectKind { Table, View, Procedure, Constraint, Other };
 
 // One row of sysobjects.
@@ -101,6 +122,19 @@ struct TableDef {
     std::vector<IndexDef> indexes;  // includes the heap (indid 0, empty name) when not clustered
     std::string text;               // view definition as written
     bool checkOption = false;       // a view WITH CHECK OPTION
+    bool memoryOptimized = false;
+    bool schemaOnly = false;  // a memory-optimized table of DURABILITY = SCHEMA_ONLY
+    // System versioning: the period's columns (colids, 0 when none), sys.tables.temporal_type
+    // (2 the current table, 1 its history) and the other table of the pair.
+    int periodStart = 0;
+    int periodEnd = 0;
+    int temporalType = 0;
+    int historyTableId = 0;
+    // Ledger: sys.tables.ledger_type (1 history, 2 updatable, 3 append-only) and its view; a
+    // ledger view is marked on the view itself.
+    int ledgerType = 0;
+    int ledgerViewId = 0;
+    bool ledgerView = false;
 };
 
 // A module other than a view: a procedure, a function or a trigger.
@@ -139,7 +173,8 @@ struct Database {
     std::vector<ProcedureDef> procedures;  // procedures, functions and triggers
     std::vector<UserType> types;
     std::vector<ConstraintDef> constraints;
-    std::vector<ObjectDef> objects;  // sysobjects, in creation order
+    std::vector<SequenceDef> sequences;  // ObjectDef::index of an "SO" object points here
+    std::vector<ObjectDef> objects;      // sysobjects, in creation order
 
     // Lookups, filled by Index().
     std::unordered_map<std::string, int> objectIdByName;  // FoldName(schema) '\x1f' FoldName(name)

@@ -1,8 +1,10 @@
 #pragma once
 
-// Reads T-SQL DDL scripts into a Database: GO-separated batches; CREATE SCHEMA, TABLE, INDEX,
-// VIEW, PROCEDURE and TYPE ... FROM; ALTER TABLE ... ADD. Other statements are skipped with a
-// warning; a script it cannot make sense of stops loading with file, line and reason.
+// Reads T-SQL DDL scripts, or a database project's folder of them, into a Database:
+// GO-separated batches; CREATE SCHEMA, TABLE, INDEX, VIEW, PROCEDURE, FUNCTION, TRIGGER,
+// SEQUENCE and TYPE; ALTER TABLE ... ADD and SET (SYSTEM_VERSIONING). Other statements are
+// skipped with a warning; a script it cannot make sense of stops loading with file, line and
+// reason.
 
 #include <optional>
 #include <string>
@@ -23,6 +25,8 @@ public:
 
     // Reads one script file; false with error() set when it cannot be read.
     bool ReadFile(const std::string& path);
+    // Reads a database project: every .sql file below dir, each after the files it needs.
+    bool ReadProject(const std::string& dir);
     // Reads script text; file names the source in warnings and errors.
     bool ReadText(const std::string& file, std::string_view text);
     // Adds n generated tables with keys, indexes and foreign keys between them.
@@ -37,6 +41,10 @@ private:
     class Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// A script file's text in UTF-8, whatever of UTF-16 (with its byte-order mark) or UTF-8 it was
+// saved in; nullopt when it cannot be read.
+std::optional<std::string> ReadScriptText(const std::string& path);
 
 // The text of --generate-tables n, as a DDL script.
 std::string GeneratedTablesScript(int n);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "catalog_impl.h"
@@ -12,6 +13,7 @@
 #include "store.h"
 #include "text.h"
 #include "translator.h"
+#include "user_tables.h"
 
 namespace catalog_server {
 namespace {
@@ -67,8 +69,10 @@ std::optional<Column> ColumnFromDecl(const char* decl) {
         c.maxLength = 128;
     } else if (d == "datetime") {
         c.maxLength = 23;  // sent as its text, yyyy-mm-dd hh:mi:ss.mmm
-    } else if (d == "image") {
-        c.maxLength = -1;
+    } else if (d == "image" || d.ends_with("(-1)")) {
+        c.maxLength = -1;  // (-1) is how a store table spells nvarchar(max) for SQLite
+    } else if (d == "sql_variant") {
+        c.maxLength = 4000;  // sent as the text of its value
     } else {
         c.maxLength = std::max(1, length(1));
     }
@@ -154,6 +158,7 @@ private:
 
     void Open(const LoadedDatabase& db) {
         cache_.clear();
+        userTables_.clear();
         sqlite_.reset();
         current_ = &db;
         info_.database = &db.model;
@@ -181,6 +186,28 @@ private:
         sqlite3_progress_handler(raw, 4000, &SessionImpl::OnProgress, this);
         sqlite3_exec(raw, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
         sqlite_ = std::move(handle);
+    }
+
+    // A user table or view: its stand-in, made on first use (the connection is read-only but
+    // for this).
+    std::optional<std::string> ResolveUserTable(const std::vector<std::string>& parts) {
+        const TableDef* table = FindUserTable(current_->model, parts);
+        if (!table) {
+            return std::nullopt;
+        }
+        std::string name = UserTableStoreName(current_->model, *table);
+        if (userTables_.insert(table->id).second) {
+            sqlite3* db = sqlite_.get();
+            sqlite3_exec(db, "PRAGMA query_only = 0", nullptr, nullptr, nullptr);
+            const int rc = sqlite3_exec(db, UserTableDefinition(current_->model, *table).c_str(),
+                                        nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) {
+                userTables_.erase(table->id);
+                return std::nullopt;
+            }
+        }
+        return name;
     }
 
     std::optional<std::string> ResolveTable(const std::vector<std::string>& parts) const {
@@ -385,7 +412,10 @@ private:
             return it->second.get();
         }
         const TableResolver tables = [this](const std::vector<std::string>& parts) {
-            return ResolveTable(parts);
+            if (auto store = ResolveTable(parts)) {
+                return store;
+            }
+            return ResolveUserTable(parts);
         };
         const GlobalResolver globals = [this](const std::string& name) { return Global(name); };
         auto translated = TranslateSelect(t, s.begin, s.end, tables, globals, parameters);
@@ -514,7 +544,7 @@ private:
                 column = *declared;
                 int notNull = 0;
                 if (origin && table &&
-                    sqlite3_table_column_metadata(sqlite_.get(), "main", table, origin, nullptr,
+                    sqlite3_table_column_metadata(sqlite_.get(), nullptr, table, origin, nullptr,
                                                   nullptr, &notNull, nullptr,
                                                   nullptr) == SQLITE_OK) {
                     column.nullable = notNull == 0;
@@ -783,6 +813,7 @@ private:
     SessionInfo info_;
     SqliteHandle sqlite_;
     std::unordered_map<std::string, std::unique_ptr<Prepared>> cache_;
+    std::set<int> userTables_;  // ids of the user tables and views made in this connection
     bool nocount_ = false;
 };
 

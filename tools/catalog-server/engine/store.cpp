@@ -9,252 +9,248 @@
 
 #include "engine.h"
 #include "functions.h"
+#include "store_rows.h"
 #include "text.h"
 
 namespace catalog_server {
 namespace {
 
-struct ColumnSpec {
-    const char* name;
-    const char* type;  // SQL Server type; text types get the MSSQL collation
-    bool notNull;
-};
-
-struct TableSpec {
-    const char* name;
-    std::vector<ColumnSpec> columns;
-    std::vector<const char*> indexes;  // column lists to index
-};
-
 const std::vector<TableSpec>& Specs() {
-    static const std::vector<TableSpec> specs = {
-        {"sysobjects",
-         {{"name", "sysname", true},          {"id", "int", true},
-          {"xtype", "char(2)", true},         {"uid", "smallint", false},
-          {"info", "smallint", false},        {"status", "int", false},
-          {"base_schema_ver", "int", false},  {"replinfo", "int", false},
-          {"parent_obj", "int", true},        {"crdate", "datetime", true},
-          {"ftcatid", "smallint", false},     {"schema_ver", "int", false},
-          {"stats_schema_ver", "int", false}, {"type", "char(2)", false},
-          {"userstat", "smallint", false},    {"sysstat", "smallint", false},
-          {"indexdel", "smallint", false},    {"refdate", "datetime", true},
-          {"version", "int", false},          {"deltrig", "int", false},
-          {"instrig", "int", false},          {"updtrig", "int", false},
-          {"seltrig", "int", false},          {"category", "int", false},
-          {"cache", "smallint", false}},
-         {"id", "name"}},
-        {"syscolumns",
-         {{"name", "sysname", false},
-          {"id", "int", true},
-          {"xtype", "tinyint", true},
-          {"typestat", "tinyint", false},
-          {"xusertype", "smallint", false},
-          {"length", "smallint", true},
-          {"xprec", "tinyint", true},
-          {"xscale", "tinyint", true},
-          {"colid", "smallint", false},
-          {"xoffset", "smallint", false},
-          {"bitpos", "tinyint", false},
-          {"reserved", "tinyint", false},
-          {"colstat", "smallint", false},
-          {"cdefault", "int", true},
-          {"domain", "int", true},
-          {"number", "smallint", false},
-          {"colorder", "smallint", false},
-          {"autoval", "varbinary(8000)", false},
-          {"offset", "smallint", false},
-          {"collationid", "int", true},
-          {"language", "int", false},
-          {"status", "tinyint", false},
-          {"type", "tinyint", true},
-          {"usertype", "smallint", false},
-          {"printfmt", "varchar(255)", false},
-          {"prec", "smallint", false},
-          {"scale", "int", false},
-          {"iscomputed", "int", false},
-          {"isoutparam", "int", false},
-          {"isnullable", "int", false},
-          {"collation", "sysname", false},
-          {"tdscollation", "binary(5)", false}},
-         {"id, colid"}},
-        {"sysindexes",
-         {{"id", "int", true},
-          {"status", "int", false},
-          {"first", "binary(6)", false},
-          {"indid", "smallint", false},
-          {"root", "binary(6)", false},
-          {"minlen", "smallint", false},
-          {"keycnt", "smallint", false},
-          {"groupid", "smallint", false},
-          {"dpages", "int", false},
-          {"reserved", "int", false},
-          {"used", "int", false},
-          {"rowcnt", "bigint", false},
-          {"rowmodctr", "int", false},
-          {"reserved3", "tinyint", false},
-          {"reserved4", "tinyint", false},
-          {"xmaxlen", "smallint", false},
-          {"maxirow", "smallint", false},
-          {"OrigFillFactor", "tinyint", false},
-          {"StatVersion", "tinyint", false},
-          {"reserved2", "int", false},
-          {"FirstIAM", "binary(6)", false},
-          {"impid", "smallint", false},
-          {"lockflags", "smallint", false},
-          {"pgmodctr", "int", false},
-          {"keys", "varbinary(1088)", false},
-          {"name", "sysname", false},
-          {"statblob", "image", false},
-          {"maxlen", "int", false},
-          {"rows", "int", false}},
-         {"id, indid", "name"}},
-        {"sysindexkeys",
-         {{"id", "int", true},
-          {"indid", "smallint", false},
-          {"colid", "smallint", false},
-          {"keyno", "smallint", false}},
-         {"id, indid"}},
-        {"sysreferences", {}, {"fkeyid", "rkeyid", "constid"}},
-        {"INFORMATION_SCHEMA.TABLES",
-         {{"TABLE_CATALOG", "nvarchar(128)", false},
-          {"TABLE_SCHEMA", "sysname", false},
-          {"TABLE_NAME", "sysname", true},
-          {"TABLE_TYPE", "varchar(10)", false}},
-         {"TABLE_NAME"}},
-        {"INFORMATION_SCHEMA.COLUMNS",
-         {{"TABLE_CATALOG", "nvarchar(128)", false},
-          {"TABLE_SCHEMA", "nvarchar(128)", false},
-          {"TABLE_NAME", "sysname", true},
-          {"COLUMN_NAME", "sysname", false},
-          {"ORDINAL_POSITION", "int", false},
-          {"COLUMN_DEFAULT", "nvarchar(4000)", false},
-          {"IS_NULLABLE", "varchar(3)", false},
-          {"DATA_TYPE", "nvarchar(128)", false},
-          {"CHARACTER_MAXIMUM_LENGTH", "int", false},
-          {"CHARACTER_OCTET_LENGTH", "int", false},
-          {"NUMERIC_PRECISION", "tinyint", false},
-          {"NUMERIC_PRECISION_RADIX", "smallint", false},
-          {"NUMERIC_SCALE", "int", false},
-          {"DATETIME_PRECISION", "smallint", false},
-          {"CHARACTER_SET_CATALOG", "sysname", false},
-          {"CHARACTER_SET_SCHEMA", "sysname", false},
-          {"CHARACTER_SET_NAME", "sysname", false},
-          {"COLLATION_CATALOG", "sysname", false},
-          {"COLLATION_SCHEMA", "sysname", false},
-          {"COLLATION_NAME", "sysname", false},
-          {"DOMAIN_CATALOG", "sysname", false},
-          {"DOMAIN_SCHEMA", "sysname", false},
-          {"DOMAIN_NAME", "sysname", false}},
-         {"TABLE_NAME"}},
-        {"INFORMATION_SCHEMA.TABLE_CONSTRAINTS",
-         {{"CONSTRAINT_CATALOG", "nvarchar(128)", false},
-          {"CONSTRAINT_SCHEMA", "nvarchar(128)", false},
-          {"CONSTRAINT_NAME", "sysname", true},
-          {"TABLE_CATALOG", "nvarchar(128)", false},
-          {"TABLE_SCHEMA", "nvarchar(128)", false},
-          {"TABLE_NAME", "sysname", false},
-          {"CONSTRAINT_TYPE", "varchar(11)", false},
-          {"IS_DEFERRABLE", "varchar(2)", true},
-          {"INITIALLY_DEFERRED", "varchar(2)", true}},
-         {"TABLE_NAME"}},
-        {"INFORMATION_SCHEMA.CONSTRAINT_COLUMN_USAGE",
-         {{"TABLE_CATALOG", "nvarchar(128)", false},
-          {"TABLE_SCHEMA", "nvarchar(128)", false},
-          {"TABLE_NAME", "sysname", true},
-          {"COLUMN_NAME", "nvarchar(128)", false},
-          {"CONSTRAINT_CATALOG", "nvarchar(128)", false},
-          {"CONSTRAINT_SCHEMA", "nvarchar(128)", false},
-          {"CONSTRAINT_NAME", "sysname", true}},
-         {"CONSTRAINT_NAME"}},
-        {"INFORMATION_SCHEMA.ROUTINES",
-         {{"SPECIFIC_CATALOG", "nvarchar(128)", false},
-          {"SPECIFIC_SCHEMA", "nvarchar(128)", false},
-          {"SPECIFIC_NAME", "sysname", true},
-          {"ROUTINE_CATALOG", "nvarchar(128)", false},
-          {"ROUTINE_SCHEMA", "nvarchar(128)", false},
-          {"ROUTINE_NAME", "sysname", true},
-          {"ROUTINE_TYPE", "nvarchar(20)", false},
-          {"MODULE_CATALOG", "sysname", false},
-          {"MODULE_SCHEMA", "sysname", false},
-          {"MODULE_NAME", "sysname", false},
-          {"UDT_CATALOG", "sysname", false},
-          {"UDT_SCHEMA", "sysname", false},
-          {"UDT_NAME", "sysname", false},
-          {"DATA_TYPE", "sysname", false},
-          {"CHARACTER_MAXIMUM_LENGTH", "int", false},
-          {"CHARACTER_OCTET_LENGTH", "int", false},
-          {"COLLATION_CATALOG", "sysname", false},
-          {"COLLATION_SCHEMA", "sysname", false},
-          {"COLLATION_NAME", "sysname", false},
-          {"CHARACTER_SET_CATALOG", "sysname", false},
-          {"CHARACTER_SET_SCHEMA", "sysname", false},
-          {"CHARACTER_SET_NAME", "sysname", false},
-          {"NUMERIC_PRECISION", "tinyint", false},
-          {"NUMERIC_PRECISION_RADIX", "smallint", false},
-          {"NUMERIC_SCALE", "int", false},
-          {"DATETIME_PRECISION", "smallint", false},
-          {"INTERVAL_TYPE", "nvarchar(30)", false},
-          {"INTERVAL_PRECISION", "smallint", false},
-          {"TYPE_UDT_CATALOG", "sysname", false},
-          {"TYPE_UDT_SCHEMA", "sysname", false},
-          {"TYPE_UDT_NAME", "sysname", false},
-          {"SCOPE_CATALOG", "sysname", false},
-          {"SCOPE_SCHEMA", "sysname", false},
-          {"SCOPE_NAME", "sysname", false},
-          {"MAXIMUM_CARDINALITY", "bigint", false},
-          {"DTD_IDENTIFIER", "sysname", false},
-          {"ROUTINE_BODY", "nvarchar(30)", false},
-          {"ROUTINE_DEFINITION", "nvarchar(4000)", false},
-          {"EXTERNAL_NAME", "sysname", false},
-          {"EXTERNAL_LANGUAGE", "nvarchar(30)", false},
-          {"PARAMETER_STYLE", "nvarchar(30)", false},
-          {"IS_DETERMINISTIC", "nvarchar(10)", false},
-          {"SQL_DATA_ACCESS", "nvarchar(30)", false},
-          {"IS_NULL_CALL", "nvarchar(10)", false},
-          {"SQL_PATH", "sysname", false},
-          {"SCHEMA_LEVEL_ROUTINE", "nvarchar(10)", false},
-          {"MAX_DYNAMIC_RESULT_SETS", "smallint", false},
-          {"IS_USER_DEFINED_CAST", "nvarchar(10)", false},
-          {"IS_IMPLICITLY_INVOCABLE", "nvarchar(10)", false},
-          {"CREATED", "datetime", true},
-          {"LAST_ALTERED", "datetime", true}},
-         {"ROUTINE_NAME"}},
-        {"INFORMATION_SCHEMA.VIEWS",
-         {{"TABLE_CATALOG", "nvarchar(128)", false},
-          {"TABLE_SCHEMA", "nvarchar(128)", false},
-          {"TABLE_NAME", "sysname", true},
-          {"VIEW_DEFINITION", "nvarchar(4000)", false},
-          {"CHECK_OPTION", "varchar(7)", false},
-          {"IS_UPDATABLE", "varchar(2)", false}},
-         {"TABLE_NAME"}},
-        {"schemas",
-         {{"name", "sysname", true}, {"schema_id", "int", true}, {"principal_id", "int", false}},
-         {"schema_id"}},
-        {"all_objects",
-         {{"name", "sysname", true},
-          {"object_id", "int", true},
-          {"principal_id", "int", false},
-          {"schema_id", "int", true},
-          {"parent_object_id", "int", true},
-          {"type", "char(2)", true},
-          {"type_desc", "nvarchar(60)", false},
-          {"create_date", "datetime", true},
-          {"modify_date", "datetime", true},
-          {"is_ms_shipped", "bit", true},
-          {"is_published", "bit", true},
-          {"is_schema_published", "bit", true}},
-         {"object_id", "schema_id, name"}},
-        {"INFORMATION_SCHEMA.KEY_COLUMN_USAGE",
-         {{"CONSTRAINT_CATALOG", "nvarchar(128)", false},
-          {"CONSTRAINT_SCHEMA", "nvarchar(128)", false},
-          {"CONSTRAINT_NAME", "sysname", true},
-          {"TABLE_CATALOG", "nvarchar(128)", false},
-          {"TABLE_SCHEMA", "nvarchar(128)", false},
-          {"TABLE_NAME", "sysname", true},
-          {"COLUMN_NAME", "nvarchar(128)", false},
-          {"ORDINAL_POSITION", "int", true}},
-         {"CONSTRAINT_NAME", "TABLE_NAME"}},
-    };
+    static const std::vector<TableSpec> specs = [] {
+        std::vector<TableSpec> all = {
+            {"sysobjects",
+             {{"name", "sysname", true},          {"id", "int", true},
+              {"xtype", "char(2)", true},         {"uid", "smallint", false},
+              {"info", "smallint", false},        {"status", "int", false},
+              {"base_schema_ver", "int", false},  {"replinfo", "int", false},
+              {"parent_obj", "int", true},        {"crdate", "datetime", true},
+              {"ftcatid", "smallint", false},     {"schema_ver", "int", false},
+              {"stats_schema_ver", "int", false}, {"type", "char(2)", false},
+              {"userstat", "smallint", false},    {"sysstat", "smallint", false},
+              {"indexdel", "smallint", false},    {"refdate", "datetime", true},
+              {"version", "int", false},          {"deltrig", "int", false},
+              {"instrig", "int", false},          {"updtrig", "int", false},
+              {"seltrig", "int", false},          {"category", "int", false},
+              {"cache", "smallint", false}},
+             {"id", "name"}},
+            {"syscolumns",
+             {{"name", "sysname", false},
+              {"id", "int", true},
+              {"xtype", "tinyint", true},
+              {"typestat", "tinyint", false},
+              {"xusertype", "smallint", false},
+              {"length", "smallint", true},
+              {"xprec", "tinyint", true},
+              {"xscale", "tinyint", true},
+              {"colid", "smallint", false},
+              {"xoffset", "smallint", false},
+              {"bitpos", "tinyint", false},
+              {"reserved", "tinyint", false},
+              {"colstat", "smallint", false},
+              {"cdefault", "int", true},
+              {"domain", "int", true},
+              {"number", "smallint", false},
+              {"colorder", "smallint", false},
+              {"autoval", "varbinary(8000)", false},
+              {"offset", "smallint", false},
+              {"collationid", "int", true},
+              {"language", "int", false},
+              {"status", "tinyint", false},
+              {"type", "tinyint", true},
+              {"usertype", "smallint", false},
+              {"printfmt", "varchar(255)", false},
+              {"prec", "smallint", false},
+              {"scale", "int", false},
+              {"iscomputed", "int", false},
+              {"isoutparam", "int", false},
+              {"isnullable", "int", false},
+              {"collation", "sysname", false},
+              {"tdscollation", "binary(5)", false}},
+             {"id, colid"}},
+            {"sysindexes",
+             {{"id", "int", true},
+              {"status", "int", false},
+              {"first", "binary(6)", false},
+              {"indid", "smallint", false},
+              {"root", "binary(6)", false},
+              {"minlen", "smallint", false},
+              {"keycnt", "smallint", false},
+              {"groupid", "smallint", false},
+              {"dpages", "int", false},
+              {"reserved", "int", false},
+              {"used", "int", false},
+              {"rowcnt", "bigint", false},
+              {"rowmodctr", "int", false},
+              {"reserved3", "tinyint", false},
+              {"reserved4", "tinyint", false},
+              {"xmaxlen", "smallint", false},
+              {"maxirow", "smallint", false},
+              {"OrigFillFactor", "tinyint", false},
+              {"StatVersion", "tinyint", false},
+              {"reserved2", "int", false},
+              {"FirstIAM", "binary(6)", false},
+              {"impid", "smallint", false},
+              {"lockflags", "smallint", false},
+              {"pgmodctr", "int", false},
+              {"keys", "varbinary(1088)", false},
+              {"name", "sysname", false},
+              {"statblob", "image", false},
+              {"maxlen", "int", false},
+              {"rows", "int", false}},
+             {"id, indid", "name"}},
+            {"sysindexkeys",
+             {{"id", "int", true},
+              {"indid", "smallint", false},
+              {"colid", "smallint", false},
+              {"keyno", "smallint", false}},
+             {"id, indid"}},
+            {"sysreferences", {}, {"fkeyid", "rkeyid", "constid"}},
+            {"INFORMATION_SCHEMA.TABLES",
+             {{"TABLE_CATALOG", "nvarchar(128)", false},
+              {"TABLE_SCHEMA", "sysname", false},
+              {"TABLE_NAME", "sysname", true},
+              {"TABLE_TYPE", "varchar(10)", false}},
+             {"TABLE_NAME"}},
+            {"INFORMATION_SCHEMA.COLUMNS",
+             {{"TABLE_CATALOG", "nvarchar(128)", false},
+              {"TABLE_SCHEMA", "nvarchar(128)", false},
+              {"TABLE_NAME", "sysname", true},
+              {"COLUMN_NAME", "sysname", false},
+              {"ORDINAL_POSITION", "int", false},
+              {"COLUMN_DEFAULT", "nvarchar(4000)", false},
+              {"IS_NULLABLE", "varchar(3)", false},
+              {"DATA_TYPE", "nvarchar(128)", false},
+              {"CHARACTER_MAXIMUM_LENGTH", "int", false},
+              {"CHARACTER_OCTET_LENGTH", "int", false},
+              {"NUMERIC_PRECISION", "tinyint", false},
+              {"NUMERIC_PRECISION_RADIX", "smallint", false},
+              {"NUMERIC_SCALE", "int", false},
+              {"DATETIME_PRECISION", "smallint", false},
+              {"CHARACTER_SET_CATALOG", "sysname", false},
+              {"CHARACTER_SET_SCHEMA", "sysname", false},
+              {"CHARACTER_SET_NAME", "sysname", false},
+              {"COLLATION_CATALOG", "sysname", false},
+              {"COLLATION_SCHEMA", "sysname", false},
+              {"COLLATION_NAME", "sysname", false},
+              {"DOMAIN_CATALOG", "sysname", false},
+              {"DOMAIN_SCHEMA", "sysname", false},
+              {"DOMAIN_NAME", "sysname", false}},
+             {"TABLE_NAME"}},
+            {"INFORMATION_SCHEMA.TABLE_CONSTRAINTS",
+             {{"CONSTRAINT_CATALOG", "nvarchar(128)", false},
+              {"CONSTRAINT_SCHEMA", "nvarchar(128)", false},
+              {"CONSTRAINT_NAME", "sysname", true},
+              {"TABLE_CATALOG", "nvarchar(128)", false},
+              {"TABLE_SCHEMA", "nvarchar(128)", false},
+              {"TABLE_NAME", "sysname", false},
+              {"CONSTRAINT_TYPE", "varchar(11)", false},
+              {"IS_DEFERRABLE", "varchar(2)", true},
+              {"INITIALLY_DEFERRED", "varchar(2)", true}},
+             {"TABLE_NAME"}},
+            {"INFORMATION_SCHEMA.CONSTRAINT_COLUMN_USAGE",
+             {{"TABLE_CATALOG", "nvarchar(128)", false},
+              {"TABLE_SCHEMA", "nvarchar(128)", false},
+              {"TABLE_NAME", "sysname", true},
+              {"COLUMN_NAME", "nvarchar(128)", false},
+              {"CONSTRAINT_CATALOG", "nvarchar(128)", false},
+              {"CONSTRAINT_SCHEMA", "nvarchar(128)", false},
+              {"CONSTRAINT_NAME", "sysname", true}},
+             {"CONSTRAINT_NAME"}},
+            {"INFORMATION_SCHEMA.ROUTINES",
+             {{"SPECIFIC_CATALOG", "nvarchar(128)", false},
+              {"SPECIFIC_SCHEMA", "nvarchar(128)", false},
+              {"SPECIFIC_NAME", "sysname", true},
+              {"ROUTINE_CATALOG", "nvarchar(128)", false},
+              {"ROUTINE_SCHEMA", "nvarchar(128)", false},
+              {"ROUTINE_NAME", "sysname", true},
+              {"ROUTINE_TYPE", "nvarchar(20)", false},
+              {"MODULE_CATALOG", "sysname", false},
+              {"MODULE_SCHEMA", "sysname", false},
+              {"MODULE_NAME", "sysname", false},
+              {"UDT_CATALOG", "sysname", false},
+              {"UDT_SCHEMA", "sysname", false},
+              {"UDT_NAME", "sysname", false},
+              {"DATA_TYPE", "sysname", false},
+              {"CHARACTER_MAXIMUM_LENGTH", "int", false},
+              {"CHARACTER_OCTET_LENGTH", "int", false},
+              {"COLLATION_CATALOG", "sysname", false},
+              {"COLLATION_SCHEMA", "sysname", false},
+              {"COLLATION_NAME", "sysname", false},
+              {"CHARACTER_SET_CATALOG", "sysname", false},
+              {"CHARACTER_SET_SCHEMA", "sysname", false},
+              {"CHARACTER_SET_NAME", "sysname", false},
+              {"NUMERIC_PRECISION", "tinyint", false},
+              {"NUMERIC_PRECISION_RADIX", "smallint", false},
+              {"NUMERIC_SCALE", "int", false},
+              {"DATETIME_PRECISION", "smallint", false},
+              {"INTERVAL_TYPE", "nvarchar(30)", false},
+              {"INTERVAL_PRECISION", "smallint", false},
+              {"TYPE_UDT_CATALOG", "sysname", false},
+              {"TYPE_UDT_SCHEMA", "sysname", false},
+              {"TYPE_UDT_NAME", "sysname", false},
+              {"SCOPE_CATALOG", "sysname", false},
+              {"SCOPE_SCHEMA", "sysname", false},
+              {"SCOPE_NAME", "sysname", false},
+              {"MAXIMUM_CARDINALITY", "bigint", false},
+              {"DTD_IDENTIFIER", "sysname", false},
+              {"ROUTINE_BODY", "nvarchar(30)", false},
+              {"ROUTINE_DEFINITION", "nvarchar(4000)", false},
+              {"EXTERNAL_NAME", "sysname", false},
+              {"EXTERNAL_LANGUAGE", "nvarchar(30)", false},
+              {"PARAMETER_STYLE", "nvarchar(30)", false},
+              {"IS_DETERMINISTIC", "nvarchar(10)", false},
+              {"SQL_DATA_ACCESS", "nvarchar(30)", false},
+              {"IS_NULL_CALL", "nvarchar(10)", false},
+              {"SQL_PATH", "sysname", false},
+              {"SCHEMA_LEVEL_ROUTINE", "nvarchar(10)", false},
+              {"MAX_DYNAMIC_RESULT_SETS", "smallint", false},
+              {"IS_USER_DEFINED_CAST", "nvarchar(10)", false},
+              {"IS_IMPLICITLY_INVOCABLE", "nvarchar(10)", false},
+              {"CREATED", "datetime", true},
+              {"LAST_ALTERED", "datetime", true}},
+             {"ROUTINE_NAME"}},
+            {"INFORMATION_SCHEMA.VIEWS",
+             {{"TABLE_CATALOG", "nvarchar(128)", false},
+              {"TABLE_SCHEMA", "nvarchar(128)", false},
+              {"TABLE_NAME", "sysname", true},
+              {"VIEW_DEFINITION", "nvarchar(4000)", false},
+              {"CHECK_OPTION", "varchar(7)", false},
+              {"IS_UPDATABLE", "varchar(2)", false}},
+             {"TABLE_NAME"}},
+            {"schemas",
+             {{"name", "sysname", true},
+              {"schema_id", "int", true},
+              {"principal_id", "int", false}},
+             {"schema_id"}},
+            {"all_objects",
+             {{"name", "sysname", true},
+              {"object_id", "int", true},
+              {"principal_id", "int", false},
+              {"schema_id", "int", true},
+              {"parent_object_id", "int", true},
+              {"type", "char(2)", true},
+              {"type_desc", "nvarchar(60)", false},
+              {"create_date", "datetime", true},
+              {"modify_date", "datetime", true},
+              {"is_ms_shipped", "bit", true},
+              {"is_published", "bit", true},
+              {"is_schema_published", "bit", true}},
+             {"object_id", "schema_id, name"}},
+            {"INFORMATION_SCHEMA.KEY_COLUMN_USAGE",
+             {{"CONSTRAINT_CATALOG", "nvarchar(128)", false},
+              {"CONSTRAINT_SCHEMA", "nvarchar(128)", false},
+              {"CONSTRAINT_NAME", "sysname", true},
+              {"TABLE_CATALOG", "nvarchar(128)", false},
+              {"TABLE_SCHEMA", "nvarchar(128)", false},
+              {"TABLE_NAME", "sysname", true},
+              {"COLUMN_NAME", "nvarchar(128)", false},
+              {"ORDINAL_POSITION", "int", true}},
+             {"CONSTRAINT_NAME", "TABLE_NAME"}},
+        };
+        const std::vector<TableSpec>& views = CatalogViewSpecs();
+        all.insert(all.end(), views.begin(), views.end());
+        return all;
+    }();
     return specs;
 }
 
@@ -288,213 +284,7 @@ bool IsTextType(std::string_view type) {
     return type.find("char") != std::string_view::npos || type == "sysname";
 }
 
-// A value to bind. Texts mostly point into the model or into temporaries of the statement that
-// inserts the row, so building hundreds of thousands of rows allocates almost nothing.
-using Cell = std::variant<std::monostate, std::int64_t, std::string_view, std::string>;
-using Row = std::vector<Cell>;
-const Cell kNull{};
-Cell I(std::int64_t v) {
-    return Cell{v};
-}
-Cell S(std::string_view v) {
-    return Cell{v};
-}
-Cell Owned(std::string v) {
-    return Cell{std::move(v)};
-}
-Cell OptI(const std::optional<int>& v) {
-    return v ? Cell{std::int64_t{*v}} : kNull;
-}
-
-// What SQL Server reports about a column of a given type in syscolumns and
-// INFORMATION_SCHEMA.COLUMNS.
-struct TypeFacts {
-    int systemTypeId = 0;
-    int bytes = 0;
-    int xprec = 0;
-    int xscale = 0;
-    bool character = false;
-    bool unicode = false;
-    std::optional<int> charMax;
-    std::optional<int> octets;
-    std::optional<int> numericPrecision;
-    std::optional<int> numericRadix;
-    std::optional<int> numericScale;
-    std::optional<int> datetimePrecision;
-};
-
-TypeFacts Facts(const DataType& t) {
-    TypeFacts f;
-    const std::string& n = t.name;
-    auto numeric = [&](int id, int bytes, int prec, int radix, std::optional<int> scale) {
-        f.systemTypeId = id;
-        f.bytes = bytes;
-        f.xprec = prec;
-        f.xscale = scale.value_or(0);
-        f.numericPrecision = prec;
-        f.numericRadix = radix;
-        f.numericScale = scale;
-    };
-    auto timeLike = [&](int id, int bytes, int prec, int scale) {
-        f.systemTypeId = id;
-        f.bytes = bytes;
-        f.xprec = prec;
-        f.xscale = scale;
-        f.datetimePrecision = scale;
-    };
-    auto chars = [&](int id, bool unicode) {
-        f.systemTypeId = id;
-        f.character = true;
-        f.unicode = unicode;
-        f.charMax = t.length;
-        f.octets = t.length < 0 ? -1 : (unicode ? 2 * t.length : t.length);
-        f.bytes = *f.octets;
-    };
-    const int fraction = t.precision;
-    if (n == "int") {
-        numeric(56, 4, 10, 10, 0);
-    } else if (n == "bigint") {
-        numeric(127, 8, 19, 10, 0);
-    } else if (n == "smallint") {
-        numeric(52, 2, 5, 10, 0);
-    } else if (n == "tinyint") {
-        numeric(48, 1, 3, 10, 0);
-    } else if (n == "bit") {
-        f.systemTypeId = 104;
-        f.bytes = 1;
-        f.xprec = 1;
-    } else if (n == "decimal" || n == "numeric") {
-        const int p = t.precision;
-        numeric(n == "decimal" ? 106 : 108,
-                p <= 9    ? 5
-                : p <= 19 ? 9
-                : p <= 28 ? 13
-                          : 17,
-                p, 10, t.scale);
-    } else if (n == "money") {
-        numeric(60, 8, 19, 10, 4);
-    } else if (n == "smallmoney") {
-        numeric(122, 4, 10, 10, 4);
-    } else if (n == "float") {
-        numeric(62, 8, 53, 2, std::nullopt);
-    } else if (n == "real") {
-        numeric(59, 4, 24, 2, std::nullopt);
-    } else if (n == "datetime") {
-        timeLike(61, 8, 23, 3);
-    } else if (n == "smalldatetime") {
-        timeLike(58, 4, 16, 0);
-    } else if (n == "date") {
-        timeLike(40, 3, 10, 0);
-    } else if (n == "time") {
-        timeLike(41,
-                 fraction <= 2   ? 3
-                 : fraction <= 4 ? 4
-                                 : 5,
-                 fraction == 0 ? 8 : 9 + fraction, fraction);
-    } else if (n == "datetime2") {
-        timeLike(42,
-                 fraction <= 2   ? 6
-                 : fraction <= 4 ? 7
-                                 : 8,
-                 fraction == 0 ? 19 : 20 + fraction, fraction);
-    } else if (n == "datetimeoffset") {
-        timeLike(43,
-                 fraction <= 2   ? 8
-                 : fraction <= 4 ? 9
-                                 : 10,
-                 fraction == 0 ? 26 : 27 + fraction, fraction);
-    } else if (n == "char") {
-        chars(175, false);
-    } else if (n == "varchar") {
-        chars(167, false);
-    } else if (n == "nchar") {
-        chars(239, true);
-    } else if (n == "nvarchar") {
-        chars(231, true);
-    } else if (n == "binary" || n == "varbinary") {
-        f.systemTypeId = n == "binary" ? 173 : 165;
-        f.charMax = t.length;
-        f.octets = t.length;
-        f.bytes = t.length;
-    } else if (n == "text") {
-        f.systemTypeId = 35;
-        f.character = true;
-        f.charMax = 2147483647;
-        f.octets = 2147483647;
-        f.bytes = 16;
-    } else if (n == "ntext") {
-        f.systemTypeId = 99;
-        f.character = true;
-        f.unicode = true;
-        f.charMax = 1073741823;
-        f.octets = 2147483646;
-        f.bytes = 16;
-    } else if (n == "image") {
-        f.systemTypeId = 34;
-        f.charMax = 2147483647;
-        f.octets = 2147483647;
-        f.bytes = 16;
-    } else if (n == "xml") {
-        f.systemTypeId = 241;
-        f.charMax = -1;
-        f.octets = -1;
-        f.bytes = -1;
-    } else if (n == "uniqueidentifier") {
-        f.systemTypeId = 36;
-        f.bytes = 16;
-    } else if (n == "sql_variant") {
-        f.systemTypeId = 98;
-        f.bytes = 8016;
-    } else if (n == "timestamp") {
-        f.systemTypeId = 189;
-        f.bytes = 8;
-    } else if (n == "table type") {  // a table-valued parameter
-        f.systemTypeId = 243;
-        f.bytes = -1;
-    } else {  // hierarchyid, geography, geometry
-        f.systemTypeId = 240;
-        f.bytes = n == "hierarchyid" ? 892 : -1;
-    }
-    return f;
-}
-
-constexpr const char* kCollation = "SQL_Latin1_General_CP1_CI_AS";
-constexpr int kCollationId = 872468488;
-
-std::string_view CollationOf(const ColumnDef& c) {
-    return c.collation.empty() ? std::string_view(kCollation) : std::string_view(c.collation);
-}
-
-std::string DefaultDefinition(std::string text) {
-    if (text.empty()) {
-        return text;
-    }
-    while (text.size() >= 2 && text.front() == '(' && text.back() == ')') {
-        // Only strip parentheses that enclose the whole expression.
-        int depth = 0;
-        bool whole = true;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '(') {
-                ++depth;
-            } else if (text[i] == ')') {
-                --depth;
-                if (depth == 0 && i + 1 < text.size()) {
-                    whole = false;
-                    break;
-                }
-            }
-        }
-        if (!whole) {
-            break;
-        }
-        text = text.substr(1, text.size() - 2);
-    }
-    const bool number =
-        !text.empty() && text.find_first_not_of("+-.0123456789") == std::string::npos;
-    return number ? "((" + text + "))" : "(" + text + ")";
-}
-
-class Builder {
+class Builder : public RowSink {
 public:
     Builder(sqlite3* sqlite, const Database& db) : sqlite_(sqlite), db_(db) {
         const std::time_t now = std::time(nullptr);
@@ -507,6 +297,9 @@ public:
 
     bool Run(std::string& error) {
         for (const auto& spec : Specs()) {
+            if (spec.view) {
+                continue;  // made once the tables it reads are there
+            }
             const auto columns =
                 std::string(spec.name) == "sysreferences" ? ReferenceColumns() : spec.columns;
             std::string sql = "CREATE TABLE \"" + std::string(spec.name) + "\" (";
@@ -533,6 +326,7 @@ public:
         Indexes();
         References();
         InformationSchema();
+        FillCatalogViews(db_, created_, *this);
         if (!error_.empty()) {
             error = error_;
             return false;
@@ -541,6 +335,13 @@ public:
             return false;
         }
         for (const auto& spec : Specs()) {
+            if (spec.view) {
+                if (!Exec("CREATE VIEW \"" + std::string(spec.name) + "\" AS " + spec.view,
+                          error)) {
+                    return false;
+                }
+                continue;
+            }
             int n = 0;
             for (const char* cols : spec.indexes) {
                 std::string sql = "CREATE INDEX \"ix_" + std::string(spec.name) + "_" +
@@ -565,7 +366,7 @@ private:
         return true;
     }
 
-    void Insert(const char* table, const Row& row) {
+    void Insert(const char* table, const Row& row) override {
         auto it = inserts_.find(std::string_view(table));
         if (it == inserts_.end()) {
             const std::size_t count = columnCounts_.find(std::string_view(table))->second;
@@ -666,31 +467,6 @@ private:
             Insert("all_objects", {S(v.name), I(v.id), kNull, I(schema ? schema->id : 4), I(0),
                                    S("V "), S("VIEW"), S(created_), S(created_), I(1), I(0), I(0)});
         }
-    }
-
-    // sys.objects.type_desc of a type code.
-    static const char* TypeDescription(std::string_view xtype) {
-        static const std::pair<std::string_view, const char*> kDescriptions[] = {
-            {"U", "USER_TABLE"},
-            {"V", "VIEW"},
-            {"P", "SQL_STORED_PROCEDURE"},
-            {"FN", "SQL_SCALAR_FUNCTION"},
-            {"IF", "SQL_INLINE_TABLE_VALUED_FUNCTION"},
-            {"TF", "SQL_TABLE_VALUED_FUNCTION"},
-            {"TR", "SQL_TRIGGER"},
-            {"PK", "PRIMARY_KEY_CONSTRAINT"},
-            {"UQ", "UNIQUE_CONSTRAINT"},
-            {"F", "FOREIGN_KEY_CONSTRAINT"},
-            {"C", "CHECK_CONSTRAINT"},
-            {"D", "DEFAULT_CONSTRAINT"},
-            {"SO", "SEQUENCE_OBJECT"},
-            {"SN", "SYNONYM"}};
-        for (const auto& [code, description] : kDescriptions) {
-            if (code == xtype) {
-                return description;
-            }
-        }
-        return "USER_TABLE";
     }
 
     void ColumnRow(int objectId, const ColumnDef& c, int colid, bool parameter) {

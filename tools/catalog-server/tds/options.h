@@ -53,7 +53,10 @@ inline constexpr const char* kUsage =
     "\n"
     "With --instance NAME the server is a named instance: it answers the SQL Server Browser's\n"
     "question for NAME on UDP --browser-port (1434) of --host with its TCP port, so that\n"
-    "clients given HOST\\NAME find it.\n";
+    "clients given HOST\\NAME find it.\n"
+    "\n"
+    "A --script DIR is a database project: its .sql files, in any order, each read after\n"
+    "the files that create what it needs.\n";
 
 // Parses the arguments after the program name; on error, a one-line message naming the problem.
 std::variant<ServerOptions, std::string> ParseOptions(const std::vector<std::string_view>& args);

@@ -1,0 +1,3 @@
+CREATE TABLE B (a int)
+GO
+CREATE VIEW V ( a ) AS WITH
