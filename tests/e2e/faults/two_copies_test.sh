@@ -21,11 +21,16 @@ key Tab Tab
 type_text demo
 key Return  # "save connection" is ticked as the first copy left it
 # The hot keys belong to the first copy: the second may say so before its window comes up.
+# A window of the second copy is active, and it is not its connect window: while the connect
+# window closes, the window manager may hand the focus to the first copy for a moment.
+second_copy_past_logon() {
+    [ "$(xdotool getactivewindow getwindowpid 2>/dev/null)" = "$second" ] &&
+        active_is_none_of 'Connect to MS SQL Server'
+}
 for _ in 1 2 3; do
-    wait_for 20 active_is_none_of 'Connect to MS SQL Server' ||
-        fail "the second copy did not log on"
-    active_is 'Quillon 1.7' && [ "$(xdotool getactivewindow getwindowpid)" = "$second" ] && break
-    key Return
+    wait_for 20 second_copy_past_logon || fail "the second copy did not log on"
+    active_is 'Quillon 1.7' && break
+    key Return  # the second copy's message about the hot keys
 done
 [ "$(xdotool getactivewindow getwindowpid)" = "$second" ] || fail "the second copy's window is not active"
 key alt+a
