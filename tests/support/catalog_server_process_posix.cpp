@@ -168,3 +168,5 @@ bool CatalogServerProcess::Running() const {
     return pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == 0;
 }
 
+
+}  // namespace quillon::testing
