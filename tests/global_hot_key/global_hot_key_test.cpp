@@ -12,11 +12,13 @@
 
 #include "desktop/global_hot_key.h"
 #include "platform/core/hot_key.h"
+#include "platform/window/qt_window_layer.h"
 #include "support/fake_hot_key_grabber.h"
 
 namespace quillon::desktop {
 namespace {
 
+using platform::window::HandleOf;
 using quillon::testing::FakeHotKeyGrabber;
 
 class CountingHotKey : public GlobalHotKey {
@@ -29,7 +31,7 @@ public:
 // A hook attached before the hot keys: it shows what they pass on.
 class EarlierHook : public WindowHook {
 public:
-    LResult TakeMessage(QWidget* window, std::uint32_t message, WParam wParam,
+    LResult TakeMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                         LParam lParam) override {
         seen.push_back(message);
         return PassOn(window, message, wParam, lParam);
@@ -50,7 +52,7 @@ protected:
 
 TEST_F(GlobalHotKeyTest, RegistersTheFlagsAndKeyOfItsWindowUnderItsId) {
     CountingHotKey hotKey(grabber);
-    hotKey.Init(&window);
+    hotKey.Init(HandleOf(&window));
     hotKey.HOTKEYID = kRollHotKeyId;
     Set(hotKey, {1, 1, 1, 1, vk::kF1 + 4, "Ctrl+Shift+Win+Alt+F5"});
     ASSERT_EQ(hotKey.Register(), 0);
@@ -65,7 +67,7 @@ TEST_F(GlobalHotKeyTest, RegistersTheFlagsAndKeyOfItsWindowUnderItsId) {
 
 TEST_F(GlobalHotKeyTest, RefusedRegistrationReturnsTheCode) {
     CountingHotKey hotKey(grabber);
-    hotKey.Init(&window);
+    hotKey.Init(HandleOf(&window));
     Set(hotKey, DefaultHotKey());
     grabber.refuseWith = platform::desktop::kHotKeyAlreadyRegistered;
     EXPECT_EQ(hotKey.Register(), platform::desktop::kHotKeyAlreadyRegistered);
@@ -79,12 +81,12 @@ TEST_F(GlobalHotKeyTest, RefusedRegistrationReturnsTheCode) {
 
 TEST_F(GlobalHotKeyTest, PressReachesEveryHookWhoseCombinationItIs) {
     EarlierHook earlier;
-    ASSERT_TRUE(earlier.Attach(&window, 0, true));
+    ASSERT_TRUE(earlier.Attach(HandleOf(&window), 0, true));
     CountingHotKey hotKey(grabber);
-    hotKey.Init(&window);
+    hotKey.Init(HandleOf(&window));
     Set(hotKey, DefaultHotKey());
     CountingHotKey roll(grabber);
-    roll.Init(&window);
+    roll.Init(HandleOf(&window));
     roll.HOTKEYID = kRollHotKeyId;
     Set(roll, DefaultRollHotKey());
     ASSERT_EQ(hotKey.Register(), 0);
@@ -102,7 +104,7 @@ TEST_F(GlobalHotKeyTest, PressReachesEveryHookWhoseCombinationItIs) {
 
 TEST_F(GlobalHotKeyTest, ReactsToTheCombinationInTheMessageNotToTheId) {
     CountingHotKey hotKey(grabber);
-    hotKey.Init(&window);
+    hotKey.Init(HandleOf(&window));
     Set(hotKey, {1, 0, 1, 0, vk::kF1 + 4, "Ctrl+Shift+F5"});
     struct Case {
         const char* name;
@@ -121,12 +123,13 @@ TEST_F(GlobalHotKeyTest, ReactsToTheCombinationInTheMessageNotToTheId) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         hotKey.presses = 0;
-        WindowHook::Dispatch(&window, msg::kHotKey, c.id,
+        WindowHook::Dispatch(HandleOf(&window), msg::kHotKey, c.id,
                              MakeHotKeyLParam(c.modifiers, c.virtualKey));
         EXPECT_EQ(hotKey.presses, c.presses);
     }
     // Other messages only pass through.
-    WindowHook::Dispatch(&window, msg::kKeyDown, vk::kF1 + 4, MakeHotKeyLParam(6, vk::kF1 + 4));
+    WindowHook::Dispatch(HandleOf(&window), msg::kKeyDown, vk::kF1 + 4,
+                         MakeHotKeyLParam(6, vk::kF1 + 4));
     EXPECT_EQ(hotKey.presses, 0);
 }
 
@@ -135,7 +138,7 @@ TEST_F(GlobalHotKeyTest, RegistrationEndsWithTheObjectAndPressesOutliveTheWindow
     const auto owner2 = static_cast<WindowId>(window2->winId());
     {
         CountingHotKey hotKey(grabber);
-        hotKey.Init(window2.get());
+        hotKey.Init(HandleOf(window2.get()));
         Set(hotKey, DefaultHotKey());
         ASSERT_EQ(hotKey.Register(), 0);
         ASSERT_EQ(grabber.held.count({owner2, kHotKeyId}), 1u);
@@ -143,7 +146,7 @@ TEST_F(GlobalHotKeyTest, RegistrationEndsWithTheObjectAndPressesOutliveTheWindow
     EXPECT_TRUE(grabber.held.empty());
 
     CountingHotKey hotKey(grabber);
-    hotKey.Init(window2.get());
+    hotKey.Init(HandleOf(window2.get()));
     Set(hotKey, DefaultHotKey());
     ASSERT_EQ(hotKey.Register(), 0);
     auto handler = grabber.held.at({owner2, kHotKeyId}).second;
