@@ -55,71 +55,36 @@ TEST(HookChain, OrderPassOnAndTheWindowsOwnHandling) {
         const char* what;
         int hooks;                // attached in order 0, 1, ...
         std::vector<int> detach;  // then detached in this order
-        int keeper;               // the hook that keeps `kept`, -1 for none
+        int keeper;               // the hook that keeps message `kept`; -1 for none
         std::uint32_t kept;
         bool dispatch;  // the message comes from Dispatch, not from input
         std::vector<Seen> seen;
-        int ownHandlings;
-        LResult result;  // of Dispatch
+        int ownHandlings;  // of the input event by the window itself
+        LResult result;    // of Dispatch
     };
+    const Seen kd0{0, msg::kKeyDown}, kd1{1, msg::kKeyDown}, kd2{2, msg::kKeyDown};
+    const Seen ch0{0, msg::kChar}, ch1{1, msg::kChar}, ch2{2, msg::kChar};
+    const Seen t0{0, msg::kTimer}, t1{1, msg::kTimer};
+    // clang-format off
     const Case cases[] = {
         {"the last attached sees first, both see what is passed on",
-         2,
-         {},
-         -1,
-         0,
-         false,
-         {{1, msg::kKeyDown}, {0, msg::kKeyDown}, {1, msg::kChar}, {0, msg::kChar}},
-         1,
-         0},
+             2, {},     -1, 0,             false, {kd1, kd0, ch1, ch0}, 1, 0},
         {"a kept key down takes the whole event",
-         2,
-         {},
-         1,
-         msg::kKeyDown,
-         false,
-         {{1, msg::kKeyDown}},
-         0,
-         0},
+             2, {},      1, msg::kKeyDown, false, {kd1},                0, 0},
         {"kept by the earlier hook",
-         2,
-         {},
-         0,
-         msg::kChar,
-         false,
-         {{1, msg::kKeyDown}, {0, msg::kKeyDown}, {1, msg::kChar}, {0, msg::kChar}},
-         0,
-         0},
+             2, {},      0, msg::kChar,    false, {kd1, kd0, ch1, ch0}, 0, 0},
         {"detached out of order, the others stay chained",
-         3,
-         {1},
-         -1,
-         0,
-         false,
-         {{2, msg::kKeyDown}, {0, msg::kKeyDown}, {2, msg::kChar}, {0, msg::kChar}},
-         1,
-         0},
-        {"detached in reverse order, the window handles alone", 2, {1, 0}, -1, 0, false, {}, 1, 0},
+             3, {1},    -1, 0,             false, {kd2, kd0, ch2, ch0}, 1, 0},
+        {"detached in reverse order, the window handles alone",
+             2, {1, 0}, -1, 0,             false, {},                   1, 0},
         {"a dispatched message never reaches the window's own handling",
-         2,
-         {},
-         -1,
-         0,
-         true,
-         {{1, msg::kTimer}, {0, msg::kTimer}},
-         0,
-         0},
+             2, {},     -1, 0,             true,  {t1, t0},             0, 0},
         {"Dispatch returns what the chain answers",
-         2,
-         {},
-         0,
-         msg::kTimer,
-         true,
-         {{1, msg::kTimer}, {0, msg::kTimer}},
-         0,
-         7},
-        {"Dispatch without hooks", 1, {0}, -1, 0, true, {}, 0, 0},
+             2, {},      0, msg::kTimer,   true,  {t1, t0},             0, 7},
+        {"Dispatch without hooks",
+             1, {0},    -1, 0,             true,  {},                   0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeWindowLayer layer;
@@ -144,6 +109,25 @@ TEST(HookChain, OrderPassOnAndTheWindowsOwnHandling) {
         EXPECT_EQ(log, c.seen);
         EXPECT_EQ(layer.Find(window)->ownHandlings, c.ownHandlings);
     }
+}
+
+TEST(HookChain, AMessageDispatchedDuringInputLeavesTheInputsOwnHandlingAlone) {
+    FakeWindowLayer layer;
+    const WindowHandle window = layer.NewWindow();
+    // Sends itself a message while it handles the character, then keeps the character.
+    class DispatchingHook : public WindowHook {
+    public:
+        LResult TakeMessage(WindowHandle w, std::uint32_t m, WParam wp, LParam lp) override {
+            if (m == msg::kChar) {
+                Dispatch(w, msg::kTimer, 1, 0);
+                return 0;
+            }
+            return PassOn(w, m, wp, lp);
+        }
+    } hook;
+    ASSERT_TRUE(hook.Attach(window, 0, true));
+    layer.Input(window, {kKeyDownA, kCharA});
+    EXPECT_EQ(layer.Find(window)->ownHandlings, 0);
 }
 
 TEST(HookChain, EightSlotsByMarkerNameAndANinthIsRefused) {
