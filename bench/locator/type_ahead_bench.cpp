@@ -8,7 +8,6 @@
 #include <string>
 
 #include "desktop/list_locator.h"
-#include "platform/window/qt_located_list.h"
 #include "platform/window/qt_window_layer.h"
 #include "platform/window/queue_models.h"
 

@@ -32,7 +32,6 @@
 #include "platform/window/event_loop_yield.h"
 #include "platform/window/key_codes.h"
 #include "platform/window/list_format_view.h"
-#include "platform/window/qt_located_list.h"
 #include "platform/window/qt_placed_window.h"
 #include "platform/window/qt_window_layer.h"
 #include "platform/window/queue_models.h"
@@ -44,8 +43,7 @@ using platform::window::Control;
 using platform::window::ControlEvent;
 using platform::window::ControlEvents;
 using platform::window::ControlKind;
-using platform::window::HandleOf;
-using platform::window::LocatedListOf;
+using platform::window::HandleOf, platform::window::LocatedListOf;
 namespace key = platform::window::key;
 
 namespace {

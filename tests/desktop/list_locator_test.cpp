@@ -9,7 +9,6 @@
 #include "desktop/window_timers.h"
 #include "platform/core/virtual_keys.h"
 #include "platform/window/control_events.h"
-#include "platform/window/qt_located_list.h"
 #include "platform/window/qt_window_layer.h"
 #include "platform/window/queue_models.h"
 #include "support/qt_test_util.h"

@@ -1,10 +1,9 @@
-#include "platform/window/qt_located_list.h"
+#include "platform/window/qt_window_layer.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 
 #include "platform/window/control_events.h"
-#include "platform/window/qt_window_layer.h"
 
 namespace quillon::platform::window {
 namespace {
