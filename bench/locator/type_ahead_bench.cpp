@@ -8,6 +8,7 @@
 #include <string>
 
 #include "desktop/list_locator.h"
+#include "platform/window/qt_window_layer.h"
 #include "platform/window/queue_models.h"
 
 namespace {
@@ -32,10 +33,11 @@ void TypeOneCharacter(benchmark::State& state, char typed) {
     QTreeView list;
     list.setModel(&model);
     ListLocator locator;
-    locator.Init(queue, &list);
+    locator.Init(queue, quillon::platform::window::LocatedListOf(&list));
     locator.SetSearchField(&Row::DESCRIPTION);
     for (auto _ : state) {
-        WindowHook::Dispatch(&list, msg::kChar, static_cast<quillon::desktop::WParam>(typed), 0);
+        WindowHook::Dispatch(quillon::platform::window::HandleOf(&list), msg::kChar,
+                             static_cast<quillon::desktop::WParam>(typed), 0);
         locator.Reset();
         QCoreApplication::processEvents();  // the posted new selections
     }

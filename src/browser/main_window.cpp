@@ -14,7 +14,6 @@
 #include <QWindow>
 #include <cstdlib>
 
-#include "platform/window/event_loop_yield.h"
 #include "browser/object_selection.h"
 #include "browser/relation_join.h"
 #include "browser/text_insertion.h"
@@ -30,9 +29,11 @@
 #include "platform/window/caption_bar.h"
 #include "platform/window/choosers.h"
 #include "platform/window/control_events.h"
+#include "platform/window/event_loop_yield.h"
 #include "platform/window/key_codes.h"
 #include "platform/window/list_format_view.h"
 #include "platform/window/qt_placed_window.h"
+#include "platform/window/qt_window_layer.h"
 #include "platform/window/queue_models.h"
 #include "settings/window_position.h"
 
@@ -42,6 +43,7 @@ using platform::window::Control;
 using platform::window::ControlEvent;
 using platform::window::ControlEvents;
 using platform::window::ControlKind;
+using platform::window::HandleOf, platform::window::LocatedListOf;
 namespace key = platform::window::key;
 
 namespace {
@@ -132,7 +134,7 @@ void SingleColumn(QTreeView* list) {
 class MainWindow::Hook final : public desktop::WindowHook {
 public:
     explicit Hook(MainWindow& window) : window_(window) {}
-    desktop::LResult TakeMessage(QWidget* target, std::uint32_t message, desktop::WParam wParam,
+    desktop::LResult TakeMessage(WindowHandle target, std::uint32_t message, desktop::WParam wParam,
                                  desktop::LParam lParam) override {
         switch (message) {
             case desktop::msg::kQueryEndSession:
@@ -186,7 +188,7 @@ MainWindow::MainWindow(MainWindowServices& services)
     caption_ = new platform::window::CaptionBar(this);
     caption_->SetTitle(windowTitle());
     caption_->onDoubleClick = [this] {
-        desktop::WindowHook::Dispatch(this, desktop::msg::kNcLButtonDblClk, 0, 0);
+        desktop::WindowHook::Dispatch(HandleOf(this), desktop::msg::kNcLButtonDblClk, 0, 0);
     };
     client_ = new QWidget(this);
     client_->setFont(font());
@@ -302,8 +304,8 @@ void MainWindow::Open() {
     opened_ = true;
 
     hook_ = std::make_unique<Hook>(*this);
-    hook_->Attach(this, 0, true);
-    desktop::ForwardSessionEnd(this);
+    hook_->Attach(HandleOf(this), 0, true);
+    desktop::ForwardSessionEnd(HandleOf(this));
 
     auto& settings = services_.settings;
     auto* columns = form_->Find<QTreeView>("?LIST_TABLE_COLUMNS");
@@ -319,14 +321,14 @@ void MainWindow::Open() {
     SelectLoaded(loaded);
     ApplyFontName();
 
-    objectsLocator_.Init(objects_, form_->Find<QTreeView>("?LIST_OBJECTS"));
+    objectsLocator_.Init(objects_, LocatedListOf(form_->Find<QTreeView>("?LIST_OBJECTS")));
     objectsLocator_.SetSearchField(&ObjectRow::DESCRIPTION);
-    columnsLocator_.Init(details_.TABLE_COLUMNS, columns);
+    columnsLocator_.Init(details_.TABLE_COLUMNS, LocatedListOf(columns));
     columnsLocator_.SetSearchField(&ColumnDetailRow::NAME);
 
     RegisterHotKeys(true);
     tick_ = std::make_unique<Tick>(*this);
-    tick_->Init(this);
+    tick_->Init(HandleOf(this));
     tick_->AddTimer(kTrackTimer, kTickMs, false, false);
 
     RestoreMainWindowSettings();
@@ -558,8 +560,8 @@ void MainWindow::RegisterHotKeys(bool atOpening) {
     if (hotKey_ == nullptr) {
         hotKey_ = std::make_unique<HotKey>(grabber, [this] { ToggleFront(); });
         rollKey_ = std::make_unique<HotKey>(grabber, [this] { ToggleRoll(); });
-        hotKey_->Init(this);
-        rollKey_->Init(this);
+        hotKey_->Init(HandleOf(this));
+        rollKey_->Init(HandleOf(this));
         hotKey_->HOTKEYID = kHotKeyId;
         rollKey_->HOTKEYID = kRollHotKeyId;
     }

@@ -1,6 +1,7 @@
 #include "desktop/global_hot_key.h"
 
 #include "platform/core/hot_key.h"
+#include "platform/core/window_layer.h"
 
 namespace quillon::desktop {
 
@@ -12,13 +13,20 @@ GlobalHotKey::~GlobalHotKey() {
     }
 }
 
-void GlobalHotKey::Init(QWidget* window) {
-    WND = window;
-    Attach(window, 0, true);
+void GlobalHotKey::Init(WindowHandle window) {
+    // Only a hooked window tells when it goes, and a press needs the hook to arrive.
+    WND = Attach(window, 0, true) ? window : nullptr;
+}
+
+void GlobalHotKey::WindowDestroyed(WindowHandle window) {
+    if (window == WND) {
+        WND = nullptr;
+    }
 }
 
 WindowId GlobalHotKey::OwnerHandle() const {
-    return WND.isNull() ? 0 : static_cast<WindowId>(WND->winId());
+    WindowLayer* layer = CurrentWindowLayer();
+    return WND == nullptr || layer == nullptr ? 0 : layer->DesktopIdOf(WND);
 }
 
 std::int32_t GlobalHotKey::Register() {
@@ -28,15 +36,12 @@ std::int32_t GlobalHotKey::Register() {
     }
     const HotKeyCombination combination = Combination();
     // Like a posted message, the press reaches the window's chain from the event loop; a window
-    // closed meanwhile gets nothing.
-    QPointer<QWidget> window = WND;
+    // closed meanwhile has no chain and gets nothing.
     const int result = grabber_.Register(
-        owner, HOTKEYID, combination, [window](int id, HotKeyCombination pressed) {
-            if (!window.isNull()) {
-                WindowHook::Dispatch(
-                    window, msg::kHotKey, static_cast<WParam>(id),
-                    MakeHotKeyLParam(static_cast<int>(pressed.modifiers), pressed.virtualKey));
-            }
+        owner, HOTKEYID, combination, [window = WND](int id, HotKeyCombination pressed) {
+            WindowHook::Dispatch(
+                window, msg::kHotKey, static_cast<WParam>(id),
+                MakeHotKeyLParam(static_cast<int>(pressed.modifiers), pressed.virtualKey));
         });
     if (result == platform::desktop::kHotKeyOk) {
         held_ = Held{owner, HOTKEYID};
@@ -56,7 +61,7 @@ void GlobalHotKey::Kill() {
     Detach();
 }
 
-LResult GlobalHotKey::TakeMessage(QWidget* window, std::uint32_t message, WParam wParam,
+LResult GlobalHotKey::TakeMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                                   LParam lParam) {
     if (message != msg::kHotKey) {
         return PassOn(window, message, wParam, lParam);

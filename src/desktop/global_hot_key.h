@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
-
 #include <cstdint>
 #include <optional>
 
@@ -21,11 +18,11 @@ public:
     // Releases a registration this object still holds.
     ~GlobalHotKey() override;
 
-    QPointer<QWidget> WND;
+    WindowHandle WND = nullptr;  // null again once the window is gone
     std::int32_t HOTKEYID = 101;
 
     // Sets WND and hooks this object onto the window.
-    void Init(QWidget* window);
+    void Init(WindowHandle window);
     // Grabs the combination of the flags and VK_CODE for WND under HOTKEYID. Returns 0, or a
     // non-zero code when the combination is refused (held by another application or by another
     // registration of this program, no such key, no global hot keys in this session).
@@ -35,10 +32,13 @@ public:
     // Unhooks this object.
     void Kill();
 
-    LResult TakeMessage(QWidget* window, std::uint32_t message, WParam wParam,
+    LResult TakeMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                         LParam lParam) override;
     // The owner's action.
     virtual void HotKeyPressed() {}
+
+protected:
+    void WindowDestroyed(WindowHandle window) override;
 
 private:
     WindowId OwnerHandle() const;

@@ -1,6 +1,7 @@
 #include "desktop/hot_key_entry.h"
 
 #include "platform/core/virtual_keys.h"
+#include "platform/core/window_layer.h"
 
 namespace quillon::desktop {
 
@@ -22,14 +23,21 @@ std::string HotKeyDescription(bool ctrl, bool shift, bool win, bool alt,
     return text + keyName;
 }
 
-bool HotKeyEntry::Init(QLineEdit* entry, std::string* variable) {
-    if (entry == nullptr) {
+bool HotKeyEntry::Init(WindowHandle entry, std::string* variable) {
+    WindowLayer* layer = CurrentWindowLayer();
+    if (entry == nullptr || layer == nullptr) {
         return false;
     }
     entry_ = entry;
-    entry->setReadOnly(true);  // only the recorder changes the text
+    layer->SetReadOnly(entry);  // only the recorder changes the text
     variable_ = variable;
     return Attach(entry, 0, true);
+}
+
+void HotKeyEntry::WindowDestroyed(WindowHandle window) {
+    if (window == entry_) {
+        entry_ = nullptr;
+    }
 }
 
 void HotKeyEntry::Kill() {
@@ -37,7 +45,7 @@ void HotKeyEntry::Kill() {
     variable_ = nullptr;
 }
 
-LResult HotKeyEntry::TakeMessage(QWidget* window, std::uint32_t message, WParam wParam,
+LResult HotKeyEntry::TakeMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                                  LParam lParam) {
     if (message != msg::kKeyDown) {
         return PassOn(window, message, wParam, lParam);
@@ -46,11 +54,11 @@ LResult HotKeyEntry::TakeMessage(QWidget* window, std::uint32_t message, WParam 
     std::string keyName = VirtualKeyName(code);
     if (!keyName.empty()) {
         VK_CODE = code;
-        const Qt::KeyboardModifiers held = CurrentModifiers();
-        FLAGCTRL = held.testFlag(Qt::ControlModifier) ? 1 : 0;
-        FLAGALT = held.testFlag(Qt::AltModifier) ? 1 : 0;
-        FLAGSHIFT = held.testFlag(Qt::ShiftModifier) ? 1 : 0;
-        FLAGWIN = held.testFlag(Qt::MetaModifier) ? 1 : 0;
+        const Modifiers held = CurrentModifiers();
+        FLAGCTRL = held.Has(Modifier::Ctrl) ? 1 : 0;
+        FLAGALT = held.Has(Modifier::Alt) ? 1 : 0;
+        FLAGSHIFT = held.Has(Modifier::Shift) ? 1 : 0;
+        FLAGWIN = held.Has(Modifier::Win) ? 1 : 0;
         if (IsModifierVirtualKey(code)) {
             keyName.clear();
             VK_CODE = 0;
@@ -58,8 +66,9 @@ LResult HotKeyEntry::TakeMessage(QWidget* window, std::uint32_t message, WParam 
         HOTKEYSTRING = HotKeyDescription(FLAGCTRL, FLAGSHIFT, FLAGWIN, FLAGALT, keyName);
         if (variable_ != nullptr) {
             *variable_ = HOTKEYSTRING.substr(0, kEntryLength);
-            if (!entry_.isNull()) {
-                entry_->setText(QString::fromStdString(*variable_));
+            WindowLayer* layer = CurrentWindowLayer();
+            if (entry_ != nullptr && layer != nullptr) {
+                layer->SetText(entry_, *variable_);
             }
         }
     }

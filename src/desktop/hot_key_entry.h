@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QLineEdit>
-#include <QPointer>
 #include <cstdint>
 #include <string>
 
@@ -19,19 +17,22 @@ public:
     static constexpr std::size_t kEntryLength = 255;  // the entry variable's length
 
     // Makes the entry read-only, binds the variable it shows (may be null) and hooks into it.
-    bool Init(QLineEdit* entry, std::string* variable);
+    bool Init(WindowHandle entry, std::string* variable);
     // Takes the hook out and releases the variable.
     void Kill();
 
-    LResult TakeMessage(QWidget* window, std::uint32_t message, WParam wParam,
+    LResult TakeMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                         LParam lParam) override;
 
     std::string HOTKEYSTRING;
 
-    QLineEdit* ENTRYFEQ() const { return entry_.data(); }
+    WindowHandle ENTRYFEQ() const { return entry_; }
+
+protected:
+    void WindowDestroyed(WindowHandle window) override;
 
 private:
-    QPointer<QLineEdit> entry_;
+    WindowHandle entry_ = nullptr;
     std::string* variable_ = nullptr;
 };
 

@@ -1,26 +1,22 @@
 #include "desktop/list_locator.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <chrono>
 
 #include "desktop/window_timers.h"
 #include "platform/core/text.h"
+#include "platform/core/unicode.h"
+#include "platform/core/unicode_rules.h"
 #include "platform/core/virtual_keys.h"
-#include "platform/window/control_events.h"
 
 namespace quillon::desktop {
 namespace {
 
 // How long a search runs before it lets the window's timers and posted events run.
-constexpr qint64 kYieldEveryMs = 5;
+constexpr auto kYieldEvery = std::chrono::milliseconds(5);
 
-// The first `n` characters of a fixed-length field, padded with blanks as the field would be.
-bool StartsWith(const std::string& field, const QString& typed) {
-    QString head = QString::fromStdString(field).left(typed.size());
-    if (head.size() < typed.size()) {
-        head = head.leftJustified(typed.size(), QLatin1Char(' '));
-    }
-    return head.compare(typed, Qt::CaseInsensitive) == 0;
+std::size_t TrailingBlanks(std::string_view text) {
+    const std::size_t last = text.find_last_not_of(' ');
+    return last == std::string_view::npos ? text.size() : text.size() - last - 1;
 }
 
 bool IsResetKey(WParam key) {
@@ -40,42 +36,55 @@ bool IsResetKey(WParam key) {
 
 }  // namespace
 
+bool FieldStartsWith(std::string_view field, std::string_view typed) {
+    if (StartsWithFoldingCase(field, typed)) {
+        return true;
+    }
+    // Padded with blanks, a shorter field equals the text when both agree up to their trailing
+    // blanks and the text has more of them.
+    if (typed.empty() || typed.back() != ' ') {
+        return false;
+    }
+    const std::size_t fieldBlanks = TrailingBlanks(field);
+    const std::size_t typedBlanks = TrailingBlanks(typed);
+    return fieldBlanks < typedBlanks &&
+           EqualsFoldingCase(field.substr(0, field.size() - fieldBlanks),
+                             typed.substr(0, typed.size() - typedBlanks));
+}
+
 ListLocator::~ListLocator() {
     Kill();
 }
 
-bool ListLocator::InitList(QAbstractItemView* list, std::string* variable,
-                           QLineEdit* locatorControl) {
-    if (list == nullptr) {
+bool ListLocator::InitList(std::unique_ptr<LocatedList> list, std::string* variable) {
+    if (list == nullptr || list->List() == nullptr) {
         return false;
     }
-    list_ = list;
+    list_ = std::move(list);
     variable_ = variable;
-    locatorControl_ = locatorControl;
-    if (locatorControl != nullptr) {
-        controlAccepted_ =
-            QObject::connect(locatorControl, &QLineEdit::editingFinished, locatorControl, [this] {
-                if (variable_ != nullptr) {
-                    *variable_ = locatorControl_->text().toStdString();
-                }
-                Refresh();
-            });
-    }
-    return Attach(list, 0, false);
+    list_->OnLocatorAccepted([this](std::string text) {
+        if (variable_ != nullptr) {
+            *variable_ = std::move(text);
+        }
+        Refresh();
+    });
+    return Attach(list_->List(), 0, false);
 }
 
 void ListLocator::Kill() {
     Detach();
-    if (!list_.isNull()) {
-        KillWindowTimer(list_.data(), kTimerId);
+    if (ListExists()) {
+        KillWindowTimer(list_->List(), kTimerId);
     }
-    QObject::disconnect(controlAccepted_);
+    if (list_ != nullptr) {
+        list_->OnLocatorAccepted({});
+    }
     fieldText_ = {};
     variable_ = nullptr;
     FLAGUSELOCATOR = 0;
 }
 
-LResult ListLocator::TakeMessage(QWidget* window, std::uint32_t message, WParam wParam,
+LResult ListLocator::TakeMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                                  LParam lParam) {
     if (FLAGUSELOCATOR != 1) {
         return PassOn(window, message, wParam, lParam);
@@ -85,15 +94,17 @@ LResult ListLocator::TakeMessage(QWidget* window, std::uint32_t message, WParam 
             // The list sees the character first; the search then decides the selection.
             const LResult result = PassOn(window, message, wParam, lParam);
             if (wParam == vk::kBack) {
-                typed_.chop(1);
+                if (!typed_.empty()) {
+                    typed_.pop_back();
+                }
             } else if (typed_.size() < kMaxTyped) {
-                typed_.append(QChar(static_cast<char16_t>(wParam)));
+                typed_.push_back(static_cast<char16_t>(wParam));
             }
             ShowTyped();
             LASTLETTERTIME = Now();
             // The tick runs only while typed text waits for its reset: an idle list costs nothing.
-            if (!typed_.isEmpty() && !list_.isNull()) {
-                SetWindowTimer(list_.data(), kTimerId, kTickMs);  // ticks are timer messages
+            if (!typed_.empty() && ListExists()) {
+                SetWindowTimer(list_->List(), kTimerId, kTickMs);  // ticks are timer messages
             }
             Search();
             return result;
@@ -108,7 +119,7 @@ LResult ListLocator::TakeMessage(QWidget* window, std::uint32_t message, WParam 
             Reset();
             break;
         case msg::kTimer:
-            if (wParam == kTimerId && !typed_.isEmpty() &&
+            if (wParam == kTimerId && !typed_.empty() &&
                 HundredthsBetween(LASTLETTERTIME, Now()) >= kIdleReset) {
                 Reset();
             }
@@ -120,28 +131,24 @@ LResult ListLocator::TakeMessage(QWidget* window, std::uint32_t message, WParam 
 }
 
 void ListLocator::Search() {
-    if (!fieldText_ || list_.isNull()) {
+    if (!fieldText_ || !ListExists()) {
         return;
     }
     // A copy: a tick handled while yielding may reset the typed text.
-    const QString typed = typed_;
-    QElapsedTimer sinceYield;
-    sinceYield.start();
+    const std::string typed = Utf16ToUtf8(typed_);
+    auto lastYield = std::chrono::steady_clock::now();
     for (int position = 1; position <= records_(); ++position) {
-        if (sinceYield.elapsed() >= kYieldEveryMs) {
+        if (std::chrono::steady_clock::now() - lastYield >= kYieldEvery) {
             // Typing waits until the search is over; timers and posted events run.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            sinceYield.restart();
-            if (list_.isNull() || !fieldText_) {
+            list_->LetEventsRun();
+            lastYield = std::chrono::steady_clock::now();
+            if (!ListExists() || !fieldText_) {
                 return;
             }
         }
         const std::string* text = fieldText_(position);
-        if (text != nullptr && StartsWith(*text, typed)) {
-            auto* events = platform::window::ControlEvents::For(list_.data());
-            if (events->SelectRow(list_.data(), position)) {
-                events->Post(list_.data(), platform::window::ControlEvent::NewSelection);
-            }
+        if (text != nullptr && FieldStartsWith(*text, typed)) {
+            list_->SelectPosted(position);
             return;
         }
     }
@@ -150,26 +157,29 @@ void ListLocator::Search() {
 void ListLocator::Reset() {
     typed_.clear();
     ShowTyped();
-    if (!list_.isNull()) {
-        KillWindowTimer(list_.data(), kTimerId);
+    if (ListExists()) {
+        KillWindowTimer(list_->List(), kTimerId);
     }
 }
 
 void ListLocator::Refresh() {
     if (variable_ != nullptr) {
-        const std::string_view text = TrimTrailingBlanks(*variable_);
-        typed_ =
-            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).left(kMaxTyped);
+        typed_ = Utf8ToUtf16(TrimTrailingBlanks(*variable_)).substr(0, kMaxTyped);
     }
     Search();
 }
 
+std::string ListLocator::CSTRLOCATORVARIABLE() const {
+    return Utf16ToUtf8(typed_);
+}
+
 void ListLocator::ShowTyped() {
+    const std::string text = Utf16ToUtf8(typed_);
     if (variable_ != nullptr) {
-        *variable_ = typed_.toStdString();
+        *variable_ = text;
     }
-    if (!locatorControl_.isNull()) {
-        locatorControl_->setText(typed_);
+    if (list_ != nullptr) {
+        list_->ShowTyped(text);
     }
 }
 

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <QAbstractItemView>
-#include <QLineEdit>
-#include <QPointer>
-#include <QString>
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "desktop/time_of_day.h"
 #include "desktop/window_hook.h"
+#include "platform/core/located_list.h"
 #include "platform/core/queue.h"
 
 namespace quillon::desktop {
@@ -24,21 +22,21 @@ public:
     static constexpr int kTimerId = 2;  // the tick timer's number on the list
     static constexpr int kTickMs = 100;
     static constexpr std::int32_t kIdleReset = 100;  // hundredths of a second
-    static constexpr int kMaxTyped = 1023;
+    static constexpr int kMaxTyped = 1023;           // UTF-16 units, as the messages bring them
 
     ListLocator() = default;
     ~ListLocator() override;
 
-    // Hooks into the list; its tick runs while typed text waits for its reset. `variable` and
-    // `locatorControl` (both optional) show the typed text; the control's accepted text is
-    // searched (Refresh).
+    // Hooks into the list; its tick runs while typed text waits for its reset. `variable`
+    // (optional) and the list's locator control show the typed text; the control's accepted
+    // text is searched (Refresh).
     template <class Record>
-    bool Init(Queue<Record>& queue, QAbstractItemView* list, std::string* variable = nullptr,
-              QLineEdit* locatorControl = nullptr) {
+    bool Init(Queue<Record>& queue, std::unique_ptr<LocatedList> list,
+              std::string* variable = nullptr) {
         queue_ = &queue;
         records_ = [&queue] { return queue.Records(); };
         fieldText_ = {};
-        return InitList(list, variable, locatorControl);
+        return InitList(std::move(list), variable);
     }
 
     // The field typed text is matched against; turns the locator on. False when the field is
@@ -63,30 +61,34 @@ public:
     void Reset();
     virtual void Refresh();
 
-    LResult TakeMessage(QWidget* window, std::uint32_t message, WParam wParam,
+    LResult TakeMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                         LParam lParam) override;
 
-    std::string CSTRLOCATORVARIABLE() const { return typed_.toStdString(); }
-    QAbstractItemView* LISTBOXFEQ() const { return list_.data(); }
+    // The typed text, in UTF-8.
+    std::string CSTRLOCATORVARIABLE() const;
+    WindowHandle LISTBOXFEQ() const { return list_ != nullptr ? list_->List() : nullptr; }
     std::uint8_t FLAGUSELOCATOR = 0;
     std::int32_t LASTLETTERTIME = 0;
 
     void SetClock(TimeOfDaySource clock) { clock_ = std::move(clock); }
 
 private:
-    bool InitList(QAbstractItemView* list, std::string* variable, QLineEdit* locatorControl);
+    bool InitList(std::unique_ptr<LocatedList> list, std::string* variable);
+    bool ListExists() const { return list_ != nullptr && list_->Exists(); }
     void ShowTyped();
     std::int32_t Now() const { return clock_ ? clock_() : TimeOfDayNow(); }
 
     std::any queue_;
     std::function<int()> records_;
     std::function<const std::string*(int position)> fieldText_;
-    QPointer<QAbstractItemView> list_;
-    QPointer<QLineEdit> locatorControl_;
+    std::unique_ptr<LocatedList> list_;
     std::string* variable_ = nullptr;
-    QString typed_;
+    std::u16string typed_;
     TimeOfDaySource clock_;
-    QMetaObject::Connection controlAccepted_;
 };
+
+// Whether a row's field starts with the typed text, letter case ignored in every script. A field
+// shorter than the text counts as padded with blanks, as a fixed-length field would be.
+bool FieldStartsWith(std::string_view field, std::string_view typed);
 
 }  // namespace quillon::desktop

@@ -1,77 +1,69 @@
 #include "desktop/window_hook.h"
 
-#include <QAbstractScrollArea>
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <QObject>
-#include <QVariant>
-
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/core/window_layer.h"
 
 namespace quillon::desktop {
 namespace detail {
 namespace {
 
-// The Qt event whose messages are being delivered, and how far they got.
-struct Delivery {
-    QObject* receiver = nullptr;  // the widget or viewport the event was sent to
-    QEvent* event = nullptr;      // null for a message from Dispatch
-    Qt::KeyboardModifiers modifiers;
-    bool runsNativeHandling = false;  // this is the event's last message
-    bool reachedBottom = false;
-    bool nativeDone = false;
-    LResult nativeResult = 0;
+// One delivery of a message to a chain: from the window's input (its own handling waits at the
+// bottom) or from Dispatch (nothing waits there).
+struct Frame {
+    bool fromInput = false;
+    Frame* outer = nullptr;
 };
 
-thread_local Delivery* tInnermost = nullptr;
+thread_local Frame* tInnermost = nullptr;
 
-std::unordered_map<const QWidget*, HookChain*>& Chains() {
-    static std::unordered_map<const QWidget*, HookChain*> chains;
+std::unordered_map<WindowHandle, std::shared_ptr<HookChain>>& Chains() {
+    static std::unordered_map<WindowHandle, std::shared_ptr<HookChain>> chains;
     return chains;
 }
 
 }  // namespace
 
-// The hooks of one widget in the order they were attached, and the event filter that turns the
-// widget's Qt events into messages for them.
-class HookChain final : public QObject {
+// The hooks of one window in the order they were attached. A chain lives while it has hooks,
+// and while a message is on its way through it.
+class HookChain final : public MessageReceiver, public std::enable_shared_from_this<HookChain> {
 public:
-    explicit HookChain(QWidget* widget) : QObject(widget), widget_(widget) {
-        Chains()[widget] = this;
-        widget->installEventFilter(this);
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) {
-            viewport_ = area->viewport();
-            viewport_->installEventFilter(this);
-        }
-    }
+    HookChain(WindowLayer& layer, WindowHandle window) : layer_(layer), window_(window) {}
 
     ~HookChain() override {
-        Chains().erase(widget_);
         for (WindowHook* hook : hooks_) {
-            hook->chain_ = nullptr;
-            hook->window_ = nullptr;
-            hook->propNum_ = -1;
+            Forget(*hook);
+        }
+        if (listening_) {
+            layer_.StopListening(window_);
         }
     }
 
-    static HookChain* Of(const QWidget* widget) {
-        const auto found = Chains().find(widget);
+    static std::shared_ptr<HookChain> Of(WindowHandle window) {
+        const auto found = Chains().find(window);
         return found == Chains().end() ? nullptr : found->second;
+    }
+
+    bool Listen() {
+        listening_ = layer_.Listen(window_, this);
+        return listening_;
     }
 
     bool Add(WindowHook* hook) {
         if (hooks_.size() >= WindowHook::kSlots) {
             return false;
         }
-        // Only the eight slot names count: properties of others are left alone.
-        const QList<QByteArray> taken = widget_->dynamicPropertyNames();
+        // Only the eight slot names count: markers of others are left alone.
+        const std::vector<std::string> taken = layer_.MarkerNames(window_);
         for (int slot = 0; slot < WindowHook::kSlots; ++slot) {
             const char* name = WindowHook::SlotPropertyName(slot);
-            if (!taken.contains(QByteArray(name))) {
-                widget_->setProperty(name, QVariant::fromValue(reinterpret_cast<quintptr>(hook)));
+            if (std::find(taken.begin(), taken.end(), name) == taken.end()) {
+                layer_.SetMarker(window_, name, reinterpret_cast<std::uintptr_t>(hook));
                 hook->propNum_ = slot;
                 hooks_.push_back(hook);
                 return true;
@@ -81,107 +73,79 @@ public:
     }
 
     void Remove(WindowHook* hook) {
+        const std::shared_ptr<HookChain> self = shared_from_this();
         const auto found = std::find(hooks_.begin(), hooks_.end(), hook);
         if (found == hooks_.end()) {
             return;
         }
         hooks_.erase(found);
-        widget_->setProperty(WindowHook::SlotPropertyName(hook->propNum_), QVariant());
+        layer_.RemoveMarker(window_, WindowHook::SlotPropertyName(hook->propNum_));
         if (hooks_.empty()) {
-            // Without hooks the widget handles its events as if none had ever been attached.
-            widget_->removeEventFilter(this);
-            if (viewport_ != nullptr) {
-                viewport_->removeEventFilter(this);
-            }
-            Chains().erase(widget_);
-            if (depth_ == 0) {
-                delete this;
-            } else {
-                deleteLater();
-            }
+            // Without hooks the window handles its input as if none had ever been attached.
+            layer_.StopListening(window_);
+            listening_ = false;
+            Unregister();
         }
     }
 
-    LResult Deliver(Delivery& delivery, const platform::window::WindowMessage& m) {
-        if (hooks_.empty()) {
-            return Bottom(delivery);
+    LResult Receive(const WindowMessage& m) override { return Deliver(m, true); }
+
+    void WindowDestroyed() override {
+        const std::shared_ptr<HookChain> self = shared_from_this();
+        listening_ = false;
+        Unregister();
+        const std::vector<WindowHook*> hooks = std::move(hooks_);
+        hooks_.clear();
+        for (WindowHook* hook : hooks) {
+            Forget(*hook);
         }
-        Delivery* const outer = current_;
-        Delivery* const outerInnermost = tInnermost;
-        current_ = &delivery;
-        tInnermost = &delivery;
-        ++depth_;
-        const LResult result = hooks_.back()->TakeMessage(widget_, m.message, m.wParam, m.lParam);
-        --depth_;
+        for (WindowHook* hook : hooks) {
+            hook->WindowDestroyed(window_);
+        }
+    }
+
+    LResult Deliver(const WindowMessage& m, bool fromInput) {
+        if (hooks_.empty()) {
+            return fromInput ? layer_.OwnHandling(window_) : 0;
+        }
+        const std::shared_ptr<HookChain> self = shared_from_this();
+        Frame frame{fromInput, tInnermost};
+        Frame* const outer = current_;
+        current_ = &frame;
+        tInnermost = &frame;
+        const LResult result = hooks_.back()->TakeMessage(window_, m.message, m.wParam, m.lParam);
         current_ = outer;
-        tInnermost = outerInnermost;
+        tInnermost = frame.outer;
         return result;
     }
 
-    LResult PassOn(const WindowHook* hook, QWidget* window,
-                   const platform::window::WindowMessage& m) {
+    LResult PassOn(const WindowHook* hook, WindowHandle window, const WindowMessage& m) {
         const auto found = std::find(hooks_.begin(), hooks_.end(), hook);
         if (found != hooks_.end() && found != hooks_.begin()) {
             return (*(found - 1))->TakeMessage(window, m.message, m.wParam, m.lParam);
         }
-        return current_ != nullptr ? Bottom(*current_) : 0;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (std::find(passing_.begin(), passing_.end(), event) != passing_.end()) {
-            return false;
-        }
-        const std::vector<platform::window::WindowMessage> messages =
-            platform::window::MessagesOf(event);
-        if (messages.empty() || hooks_.empty()) {
-            return false;
-        }
-        Delivery delivery;
-        delivery.receiver = watched;
-        delivery.event = event;
-        delivery.modifiers = platform::window::ModifiersOf(event);
-        const QPointer<HookChain> self(this);
-        for (std::size_t i = 0; i < messages.size() && !self.isNull(); ++i) {
-            delivery.runsNativeHandling = i + 1 == messages.size();
-            delivery.reachedBottom = false;
-            Deliver(delivery, messages[i]);
-            if (!delivery.reachedBottom) {
-                break;  // a hook kept the message: the whole event is taken
-            }
-        }
-        // The event was handled, by a hook or by the widget's own handling run from PassOn;
-        // accepting it keeps Qt from handing it to the parent a second time.
-        event->accept();
-        return true;
+        return current_ != nullptr && current_->fromInput ? layer_.OwnHandling(window_) : 0;
     }
 
 private:
-    // The widget's own handling: the event goes on to the widget as if no hook were there.
-    LResult Bottom(Delivery& delivery) {
-        delivery.reachedBottom = true;
-        if (delivery.event == nullptr || !delivery.runsNativeHandling) {
-            return 0;
-        }
-        if (!delivery.nativeDone) {
-            delivery.nativeDone = true;
-            passing_.push_back(delivery.event);
-            const QPointer<HookChain> self(this);
-            const bool handled = QCoreApplication::sendEvent(delivery.receiver, delivery.event);
-            if (!self.isNull()) {
-                passing_.erase(std::find(passing_.begin(), passing_.end(), delivery.event));
-            }
-            delivery.nativeResult = handled ? 1 : 0;
-        }
-        return delivery.nativeResult;
+    static void Forget(WindowHook& hook) {
+        hook.chain_ = nullptr;
+        hook.window_ = nullptr;
+        hook.propNum_ = -1;
     }
 
-    QWidget* widget_;
-    QPointer<QWidget> viewport_;
+    void Unregister() {
+        const auto found = Chains().find(window_);
+        if (found != Chains().end() && found->second.get() == this) {
+            Chains().erase(found);
+        }
+    }
+
+    WindowLayer& layer_;
+    WindowHandle window_;
     std::vector<WindowHook*> hooks_;
-    std::vector<QEvent*> passing_;
-    Delivery* current_ = nullptr;
-    int depth_ = 0;
+    Frame* current_ = nullptr;
+    bool listening_ = false;
 };
 
 }  // namespace detail
@@ -190,30 +154,35 @@ WindowHook::~WindowHook() {
     Detach();
 }
 
-bool WindowHook::Attach(QWidget* window, int controlNumber, bool noControl) {
-    if (window == nullptr || IsAttached()) {
+bool WindowHook::Attach(WindowHandle window, int controlNumber, bool noControl) {
+    WindowLayer* layer = CurrentWindowLayer();
+    if (window == nullptr || layer == nullptr || IsAttached()) {
         return false;
     }
-    detail::HookChain* chain = detail::HookChain::Of(window);
+    std::shared_ptr<detail::HookChain> chain = detail::HookChain::Of(window);
     const bool created = chain == nullptr;
     if (created) {
-        chain = new detail::HookChain(window);  // owned by the widget
+        chain = std::make_shared<detail::HookChain>(*layer, window);
+        if (!chain->Listen()) {
+            return false;
+        }
+        detail::Chains()[window] = chain;
     }
     if (!chain->Add(this)) {
         if (created) {
-            delete chain;
+            detail::Chains().erase(window);  // the chain stops listening as it goes
         }
         return false;
     }
     window_ = window;
-    chain_ = chain;
+    chain_ = chain.get();
     controlFeq_ = noControl ? 0 : controlNumber;
     return true;
 }
 
 void WindowHook::Detach() {
-    if (!chain_.isNull()) {
-        detail::HookChain* chain = chain_.data();
+    if (chain_ != nullptr) {
+        detail::HookChain* chain = chain_;
         chain_ = nullptr;
         chain->Remove(this);
     }
@@ -221,33 +190,37 @@ void WindowHook::Detach() {
     propNum_ = -1;
 }
 
-LResult WindowHook::PassOn(QWidget* window, std::uint32_t message, WParam wParam, LParam lParam) {
-    if (chain_.isNull()) {
+LResult WindowHook::PassOn(WindowHandle window, std::uint32_t message, WParam wParam,
+                           LParam lParam) {
+    if (chain_ == nullptr) {
         return 0;
     }
     return chain_->PassOn(this, window, {message, wParam, lParam});
 }
 
-LResult WindowHook::TakeMessage(QWidget* window, std::uint32_t message, WParam wParam,
+LResult WindowHook::TakeMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                                 LParam lParam) {
     return PassOn(window, message, wParam, lParam);
 }
 
-LResult WindowHook::Dispatch(QWidget* window, std::uint32_t message, WParam wParam, LParam lParam) {
-    detail::HookChain* chain = detail::HookChain::Of(window);
+LResult WindowHook::Dispatch(WindowHandle window, std::uint32_t message, WParam wParam,
+                             LParam lParam) {
+    const std::shared_ptr<detail::HookChain> chain = detail::HookChain::Of(window);
     if (chain == nullptr) {
         return 0;
     }
-    detail::Delivery delivery;
-    delivery.modifiers = QGuiApplication::queryKeyboardModifiers();
-    return chain->Deliver(delivery, {message, wParam, lParam});
+    return chain->Deliver({message, wParam, lParam}, false);
 }
 
-Qt::KeyboardModifiers WindowHook::CurrentModifiers() {
-    if (detail::tInnermost != nullptr && detail::tInnermost->event != nullptr) {
-        return detail::tInnermost->modifiers;
+Modifiers WindowHook::CurrentModifiers() {
+    WindowLayer* layer = CurrentWindowLayer();
+    if (layer == nullptr) {
+        return {};
     }
-    return QGuiApplication::queryKeyboardModifiers();
+    if (detail::tInnermost != nullptr && detail::tInnermost->fromInput) {
+        return layer->EventModifiers();
+    }
+    return layer->KeyboardModifiers();
 }
 
 const char* WindowHook::SlotPropertyName(int slot) {

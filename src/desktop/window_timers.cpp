@@ -1,70 +1,47 @@
 #include "desktop/window_timers.h"
 
-#include <QTimer>
 #include <algorithm>
 
 #include "desktop/window_hook.h"
+#include "platform/core/window_layer.h"
 
 namespace quillon::desktop {
 namespace {
 
-constexpr const char* kTimerNumberProperty = "quillonTimerNumber";
-
 thread_local WindowTimers* tCurrentOwner = nullptr;
-
-QTimer* FindWindowTimer(QWidget* window, int number) {
-    for (QTimer* timer : window->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) {
-        const QVariant value = timer->property(kTimerNumberProperty);
-        if (value.isValid() && value.toInt() == number) {
-            return timer;
-        }
-    }
-    return nullptr;
-}
 
 }  // namespace
 
-int SetWindowTimer(QWidget* window, int number, int intervalMs,
+int SetWindowTimer(WindowHandle window, int number, int intervalMs,
                    std::function<void(int number)> tick) {
-    if (window == nullptr) {
+    WindowLayer* layer = CurrentWindowLayer();
+    if (window == nullptr || layer == nullptr) {
         return 0;
     }
-    QTimer* timer = FindWindowTimer(window, number);
-    if (timer == nullptr) {
-        timer = new QTimer(window);  // ends with the window
-        timer->setProperty(kTimerNumberProperty, number);
+    std::function<void()> onTick;
+    if (tick) {
+        onTick = [number, tick = std::move(tick)] { tick(number); };
+    } else {
+        // The platform's timers end with their window, so the window is there for each tick.
+        onTick = [window, number] {
+            WindowHook::Dispatch(window, msg::kTimer, static_cast<WParam>(number), 0);
+        };
     }
-    timer->disconnect();
-    QObject::connect(timer, &QTimer::timeout, timer,
-                     [window = QPointer<QWidget>(window), number, tick = std::move(tick)] {
-                         if (tick) {
-                             tick(number);
-                         } else if (!window.isNull()) {
-                             WindowHook::Dispatch(window.data(), msg::kTimer,
-                                                  static_cast<WParam>(number), 0);
-                         }
-                     });
     // Like the platform, intervals below 10 ms are 10 ms.
-    timer->start(std::max(intervalMs, 10));
-    return timer->timerId() > 0 ? timer->timerId() : 0;
+    return layer->Timers().Start(window, number, std::max(intervalMs, 10), std::move(onTick));
 }
 
-void KillWindowTimer(QWidget* window, int number) {
-    if (window == nullptr) {
-        return;
-    }
-    if (QTimer* timer = FindWindowTimer(window, number)) {
-        // It may be the timer whose tick is running now: let it finish first.
-        timer->stop();
-        timer->setProperty(kTimerNumberProperty, QVariant());
-        timer->deleteLater();
+void KillWindowTimer(WindowHandle window, int number) {
+    WindowLayer* layer = CurrentWindowLayer();
+    if (window != nullptr && layer != nullptr) {
+        layer->Timers().Stop(window, number);
     }
 }
 
 WindowTimers::~WindowTimers() {
     for (const TimerRecord& record : timers_) {
         if (record.TIMERID != 0 && (record.TIMERKILLATEND == 0 || record.TIMERENDAT == 0)) {
-            KillWindowTimer(window_.data(), record.TIMERNUM);
+            KillWindowTimer(window_, record.TIMERNUM);
         }
     }
     if (tCurrentOwner == this) {
@@ -72,7 +49,7 @@ WindowTimers::~WindowTimers() {
     }
 }
 
-void WindowTimers::Init(QWidget* window) {
+void WindowTimers::Init(WindowHandle window) {
     tCurrentOwner = this;
     window_ = window;
 }
@@ -96,7 +73,7 @@ std::int32_t WindowTimers::AddTimer(std::int32_t number, std::int32_t intervalMs
     record.TIMERENDAT = 0;
     record.TIMERDURATION = intervalMs;
     record.TIMERKILLATEND = oneShot ? 1 : 0;
-    record.TIMERID = SetWindowTimer(window_.data(), number, intervalMs, &WindowTimers::Tick);
+    record.TIMERID = SetWindowTimer(window_, number, intervalMs, &WindowTimers::Tick);
     if (record.TIMERID != 0) {
         timers_.push_back(record);
         if (!assignNumber) {
@@ -132,7 +109,7 @@ void WindowTimers::Tick(int number) {
     }
     if (found->TIMERKILLATEND == 1) {
         found->TIMERENDAT = owner->Now();
-        KillWindowTimer(owner->window_.data(), number);
+        KillWindowTimer(owner->window_, number);
     }
     owner->TimerFired(number);
 }

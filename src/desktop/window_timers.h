@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "desktop/time_of_day.h"
+#include "platform/core/window_handle.h"
 
 namespace quillon::desktop {
 
@@ -15,9 +14,9 @@ namespace quillon::desktop {
 // procedure each tick calls it with the number; without one, each tick reaches the window's
 // hooks as the timer message with the number as wParam. Returns the platform's identifier of
 // the timer, 0 when it could not be started (no window).
-int SetWindowTimer(QWidget* window, int number, int intervalMs,
+int SetWindowTimer(WindowHandle window, int number, int intervalMs,
                    std::function<void(int number)> tick = {});
-void KillWindowTimer(QWidget* window, int number);
+void KillWindowTimer(WindowHandle window, int number);
 
 struct TimerRecord {
     std::int32_t TIMERNUM = 0;
@@ -37,7 +36,7 @@ public:
     WindowTimers& operator=(const WindowTimers&) = delete;
     virtual ~WindowTimers();  // stops its timers
 
-    void Init(QWidget* window);
+    void Init(WindowHandle window);
 
     // With an explicit number: replaces a timer of that number; 0 on success, 1 on failure.
     // With `assignNumber`: the number is the highest in use plus 1 (1 for none), and that
@@ -49,7 +48,7 @@ public:
 
     const std::vector<TimerRecord>& TIMERS() const { return timers_; }
     const TimerRecord* Timer(std::int32_t number) const;
-    QWidget* WINDOW() const { return window_.data(); }
+    WindowHandle WINDOW() const { return window_; }
 
     static WindowTimers* CurrentOwner();
     void SetClock(TimeOfDaySource clock) { clock_ = std::move(clock); }
@@ -59,7 +58,7 @@ private:
     std::int32_t Now() const { return clock_ ? clock_() : TimeOfDayNow(); }
 
     std::vector<TimerRecord> timers_;
-    QPointer<QWidget> window_;
+    WindowHandle window_ = nullptr;
     TimeOfDaySource clock_;
 };
 

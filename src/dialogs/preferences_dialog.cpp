@@ -3,11 +3,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/window/qt_window_layer.h"
+
 namespace quillon::dialogs {
 
 using platform::window::Control;
 using platform::window::ControlEvent;
 using platform::window::ControlKind;
+using platform::window::HandleOf;
 using platform::window::kFullWidth;
 
 namespace {
@@ -62,8 +65,8 @@ PreferencesDialog::PreferencesDialog(PreferencesWindowLogic& logic,
 
 void PreferencesDialog::RunPreferences() {
     Display();
-    hotKeyRecorder_.Init(Control<QLineEdit>("?LOC:HOTKEY"), &logic_.HOTKEY);
-    rollRecorder_.Init(Control<QLineEdit>("?LOC:HOTKEY_ROLL"), &logic_.HOTKEY_ROLL);
+    hotKeyRecorder_.Init(HandleOf(Control<QLineEdit>("?LOC:HOTKEY")), &logic_.HOTKEY);
+    rollRecorder_.Init(HandleOf(Control<QLineEdit>("?LOC:HOTKEY_ROLL")), &logic_.HOTKEY_ROLL);
     Run();
     hotKeyRecorder_.Kill();
     rollRecorder_.Kill();

@@ -4,11 +4,13 @@
 
 #include <QLineEdit>
 
+#include "platform/window/qt_window_layer.h"
 #include "support/qt_test_util.h"
 
 namespace quillon::desktop {
 namespace {
 
+using platform::window::HandleOf;
 using testing::PressKey;
 using testing::ReleaseKey;
 
@@ -24,7 +26,7 @@ Recorded Of(const HotKeyEntry& entry, const std::string& variable) {
 
 class HotKeyEntryTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(recorder.Init(&edit, &variable)); }
+    void SetUp() override { ASSERT_TRUE(recorder.Init(HandleOf(&edit), &variable)); }
 
     QLineEdit edit;
     std::string variable = "Win+Space";
@@ -96,7 +98,7 @@ TEST_F(HotKeyEntryTest, KillStopsRecordingAndReleasesTheVariable) {
 TEST(HotKeyEntryUnbound, WithoutAVariableTheObjectStillRecords) {
     QLineEdit edit;
     HotKeyEntry recorder;
-    ASSERT_TRUE(recorder.Init(&edit, nullptr));
+    ASSERT_TRUE(recorder.Init(HandleOf(&edit), nullptr));
     PressKey(&edit, Qt::Key_B, Qt::ControlModifier);
     EXPECT_EQ(recorder.HOTKEYSTRING, "Ctrl+B");
     EXPECT_EQ(recorder.VK_CODE, 'B');

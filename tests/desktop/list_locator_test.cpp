@@ -9,6 +9,7 @@
 #include "desktop/window_timers.h"
 #include "platform/core/virtual_keys.h"
 #include "platform/window/control_events.h"
+#include "platform/window/qt_window_layer.h"
 #include "platform/window/queue_models.h"
 #include "support/qt_test_util.h"
 
@@ -17,6 +18,8 @@ namespace {
 
 using platform::window::ControlEvent;
 using platform::window::ControlEvents;
+using platform::window::HandleOf;
+using platform::window::LocatedListOf;
 using testing::HandlePosted;
 using testing::PressKey;
 using testing::ReleaseKey;
@@ -47,7 +50,7 @@ protected:
                              }
                          });
         locator.SetClock([this] { return now; });
-        ASSERT_TRUE(locator.Init(rows, &list));
+        ASSERT_TRUE(locator.Init(rows, LocatedListOf(&list)));
         ASSERT_TRUE(locator.SetSearchField(&Row::DESCRIPTION));
         ControlEvents::For(&list)->SelectRow(&list, 1);
     }
@@ -60,7 +63,7 @@ protected:
             now += 10;
         }
     }
-    void Tick() { WindowHook::Dispatch(&list, msg::kTimer, ListLocator::kTimerId, 0); }
+    void Tick() { WindowHook::Dispatch(HandleOf(&list), msg::kTimer, ListLocator::kTimerId, 0); }
     int Selected() const { return ControlEvents::SelectedPosition(&list); }
 
     Queue<Row> rows;
@@ -165,7 +168,7 @@ TEST(ListLocatorEmpty, AnEmptyQueueSelectsAndPostsNothing) {
     QObject::connect(ControlEvents::For(&list), &ControlEvents::Happened,
                      [&posted](QWidget*, ControlEvent) { ++posted; });
     ListLocator locator;
-    locator.Init(rows, &list);
+    locator.Init(rows, LocatedListOf(&list));
     locator.SetSearchField(&Row::DESCRIPTION);
     PressKey(&list, Qt::Key_A, Qt::NoModifier, "a");
     HandlePosted();
@@ -183,7 +186,7 @@ TEST(ListLocatorTick, TheListReceivesItsTickAsTimerMessages) {
     std::int32_t now = 1000;
     ListLocator locator;
     locator.SetClock([&now] { return now; });
-    locator.Init(rows, &list);
+    locator.Init(rows, LocatedListOf(&list));
     locator.SetSearchField(&Row::DESCRIPTION);
     PressKey(&list, Qt::Key_A, Qt::NoModifier, "a");
     now += 150;

@@ -7,6 +7,7 @@
 
 #include "desktop/session_end_messages.h"
 #include "desktop/window_hook.h"
+#include "platform/window/qt_window_layer.h"
 #include "platform/window/session_end.h"
 #include "support/qt_test_util.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 class SessionHook : public WindowHook {
 public:
-    LResult TakeMessage(QWidget* w, std::uint32_t m, WParam wp, LParam lp) override {
+    LResult TakeMessage(WindowHandle w, std::uint32_t m, WParam wp, LParam lp) override {
         seen.emplace_back(m, wp);
         return PassOn(w, m, wp, lp);
     }
@@ -33,8 +34,8 @@ TEST(SessionEnd, TerminationSignalsReachTheWindowsHooksAsSessionEnd) {
     SessionHook hook;
     {
         QWidget window;
-        hook.Attach(&window, 0, true);
-        ForwardSessionEnd(&window);
+        hook.Attach(platform::window::HandleOf(&window), 0, true);
+        ForwardSessionEnd(platform::window::HandleOf(&window));
         platform::window::SessionEnd second;  // one at a time
         EXPECT_FALSE(second.HandlesSignals());
 

@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "platform/core/virtual_keys.h"
+#include "platform/window/qt_window_layer.h"
 #include "support/qt_test_util.h"
 
 namespace quillon::desktop {
 namespace {
 
+using platform::window::HandleOf;
+using platform::window::WidgetOf;
 using testing::PressKey;
 using testing::ReleaseKey;
 using testing::SendMouse;
@@ -30,14 +33,14 @@ class LoggingHook : public WindowHook {
 public:
     LoggingHook(std::string name, std::vector<Seen>* log) : name_(std::move(name)), log_(log) {}
 
-    LResult TakeMessage(QWidget* window, std::uint32_t message, WParam wParam,
+    LResult TakeMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                         LParam lParam) override {
         log_->push_back({name_, message, wParam});
         if (message == keep) {
             return keptResult;
         }
         const LResult result = PassOn(window, message, wParam, lParam);
-        if (auto* edit = qobject_cast<QLineEdit*>(window);
+        if (auto* edit = qobject_cast<QLineEdit*>(WidgetOf(window));
             edit != nullptr && message == msg::kChar) {
             textAfterPassOn = edit->text().toStdString();
         }
@@ -58,8 +61,8 @@ TEST(WindowHook, LastAttachedSeesFirstAndBothSeeWhatIsPassedOn) {
     std::vector<Seen> log;
     LoggingHook first("first", &log);
     LoggingHook second("second", &log);
-    ASSERT_TRUE(first.Attach(&edit, 0, true));
-    ASSERT_TRUE(second.Attach(&edit, 0, true));
+    ASSERT_TRUE(first.Attach(HandleOf(&edit), 0, true));
+    ASSERT_TRUE(second.Attach(HandleOf(&edit), 0, true));
 
     PressKey(&edit, Qt::Key_A, Qt::NoModifier, "a");
 
@@ -79,8 +82,8 @@ TEST(WindowHook, AMessageKeptByAHookNeverReachesTheWidget) {
     std::vector<Seen> log;
     LoggingHook first("first", &log);
     LoggingHook second("second", &log);
-    first.Attach(&edit, 0, true);
-    second.Attach(&edit, 0, true);
+    first.Attach(HandleOf(&edit), 0, true);
+    second.Attach(HandleOf(&edit), 0, true);
     second.keep = msg::kKeyDown;
 
     PressKey(&edit, Qt::Key_A, Qt::NoModifier, "a");
@@ -92,17 +95,18 @@ TEST(WindowHook, AMessageKeptByAHookNeverReachesTheWidget) {
 TEST(WindowHook, DispatchReturnsWhatTheChainAnswers) {
     QWidget window;
     std::vector<Seen> log;
-    EXPECT_EQ(WindowHook::Dispatch(&window, msg::kHotKey, 101, 0), 0) << "no hooks";
+    EXPECT_EQ(WindowHook::Dispatch(HandleOf(&window), msg::kHotKey, 101, 0), 0) << "no hooks";
 
     LoggingHook first("first", &log);
     LoggingHook second("second", &log);
-    first.Attach(&window, 0, true);
-    second.Attach(&window, 0, true);
+    first.Attach(HandleOf(&window), 0, true);
+    second.Attach(HandleOf(&window), 0, true);
     first.keep = msg::kEndSession;
     first.keptResult = 1;
 
-    EXPECT_EQ(WindowHook::Dispatch(&window, msg::kEndSession, 1, 0), 1);
-    EXPECT_EQ(WindowHook::Dispatch(&window, msg::kHotKey, 101, MakeHotKeyLParam(8, 32)), 0);
+    EXPECT_EQ(WindowHook::Dispatch(HandleOf(&window), msg::kEndSession, 1, 0), 1);
+    EXPECT_EQ(WindowHook::Dispatch(HandleOf(&window), msg::kHotKey, 101, MakeHotKeyLParam(8, 32)),
+              0);
     EXPECT_EQ(log.size(), 4u);
     EXPECT_EQ(log[2], (Seen{"second", msg::kHotKey, 101}));
 }
@@ -122,16 +126,16 @@ TEST(WindowHook, EightSlotsByPropertyNameAndTheNinthIsRefused) {
         hooks.push_back(std::make_unique<LoggingHook>(std::to_string(i), &log));
     }
     for (int i = 0; i < 8; ++i) {
-        ASSERT_TRUE(hooks[static_cast<std::size_t>(i)]->Attach(&window, 0, true)) << i;
+        ASSERT_TRUE(hooks[static_cast<std::size_t>(i)]->Attach(HandleOf(&window), 0, true)) << i;
         EXPECT_EQ(hooks[static_cast<std::size_t>(i)]->PROPNUM(), i);
     }
     EXPECT_TRUE(window.property("xCallBackClassProp").isValid());
     EXPECT_TRUE(window.property("xCallBackClassProp7").isValid());
 
-    EXPECT_FALSE(hooks[8]->Attach(&window, 0, true));
+    EXPECT_FALSE(hooks[8]->Attach(HandleOf(&window), 0, true));
     EXPECT_FALSE(hooks[8]->IsAttached());
 
-    WindowHook::Dispatch(&window, msg::kTimer, 4, 0);
+    WindowHook::Dispatch(HandleOf(&window), msg::kTimer, 4, 0);
     ASSERT_EQ(log.size(), 8u) << "the eight in place all still see the message";
     EXPECT_EQ(log.front().hook, "7");
     EXPECT_EQ(log.back().hook, "0");
@@ -143,7 +147,7 @@ TEST(WindowHook, ASlotNameSetByOthersCountsAsTaken) {
     window.setProperty("xCallBackClassProp", 1);
     std::vector<Seen> log;
     LoggingHook hook("hook", &log);
-    ASSERT_TRUE(hook.Attach(&window, 0, true));
+    ASSERT_TRUE(hook.Attach(HandleOf(&window), 0, true));
     EXPECT_EQ(hook.PROPNUM(), 1);
     hook.Detach();
     EXPECT_EQ(window.property("xCallBackClassProp").toInt(), 1);
@@ -154,8 +158,8 @@ TEST(WindowHook, DetachingInReverseOrderRestoresTheWidget) {
     std::vector<Seen> log;
     LoggingHook first("first", &log);
     LoggingHook second("second", &log);
-    first.Attach(&edit, 0, true);
-    second.Attach(&edit, 0, true);
+    first.Attach(HandleOf(&edit), 0, true);
+    second.Attach(HandleOf(&edit), 0, true);
     first.keep = msg::kChar;  // would swallow typing while attached
 
     second.Detach();
@@ -166,7 +170,7 @@ TEST(WindowHook, DetachingInReverseOrderRestoresTheWidget) {
     EXPECT_EQ(edit.text(), "b");
     EXPECT_TRUE(log.empty());
     // A slot freed by detaching is taken again from 0.
-    EXPECT_TRUE(first.Attach(&edit, 0, true));
+    EXPECT_TRUE(first.Attach(HandleOf(&edit), 0, true));
     EXPECT_EQ(first.PROPNUM(), 0);
 }
 
@@ -176,12 +180,12 @@ TEST(WindowHook, DetachingOutOfOrderKeepsTheOthersChained) {
     LoggingHook first("first", &log);
     LoggingHook middle("middle", &log);
     LoggingHook last("last", &log);
-    first.Attach(&window, 0, true);
-    middle.Attach(&window, 0, true);
-    last.Attach(&window, 0, true);
+    first.Attach(HandleOf(&window), 0, true);
+    middle.Attach(HandleOf(&window), 0, true);
+    last.Attach(HandleOf(&window), 0, true);
 
     middle.Detach();
-    WindowHook::Dispatch(&window, msg::kTimer, 4, 0);
+    WindowHook::Dispatch(HandleOf(&window), msg::kTimer, 4, 0);
 
     EXPECT_EQ(log, (std::vector<Seen>{{"last", msg::kTimer, 4}, {"first", msg::kTimer, 4}}));
 }
@@ -191,7 +195,7 @@ TEST(WindowHook, AWidgetDestroyedFirstLeavesItsHooksDetached) {
     LoggingHook hook("hook", &log);
     {
         QWidget window;
-        hook.Attach(&window, 5, false);
+        hook.Attach(HandleOf(&window), 5, false);
         EXPECT_EQ(hook.CONTROLFEQ(), 5);
     }
     EXPECT_FALSE(hook.IsAttached());
@@ -313,7 +317,7 @@ TEST(WindowHook, QtKeyEventsBecomeKeyMessages) {
         QLineEdit edit;
         std::vector<Seen> log;
         LoggingHook hook("hook", &log);
-        hook.Attach(&edit, 0, true);
+        hook.Attach(HandleOf(&edit), 0, true);
         QKeyEvent event(c.type, c.key, c.modifiers, c.text, c.autoRepeat);
         QCoreApplication::sendEvent(&edit, &event);
         std::vector<std::pair<std::uint32_t, WParam>> seen;
@@ -342,7 +346,7 @@ TEST(WindowHook, MouseButtonsOnAListViewportReachTheListsHooks) {
         list.resize(100, 100);
         std::vector<Seen> log;
         LoggingHook hook("hook", &log);
-        hook.Attach(&list, 20, false);
+        hook.Attach(HandleOf(&list), 20, false);
         SendMouse(list.viewport(), c.type, c.button);
         ASSERT_EQ(log.size(), 1u) << c.message;
         EXPECT_EQ(log[0].message, c.message);
@@ -351,11 +355,11 @@ TEST(WindowHook, MouseButtonsOnAListViewportReachTheListsHooks) {
 
 TEST(WindowHook, ModifiersOfTheMessageBeingHandled) {
     QLineEdit edit;
-    std::vector<Qt::KeyboardModifiers> seen;
+    std::vector<Modifiers> seen;
     class ModifierHook : public WindowHook {
     public:
-        explicit ModifierHook(std::vector<Qt::KeyboardModifiers>* out) : out_(out) {}
-        LResult TakeMessage(QWidget* w, std::uint32_t m, WParam wp, LParam lp) override {
+        explicit ModifierHook(std::vector<Modifiers>* out) : out_(out) {}
+        LResult TakeMessage(WindowHandle w, std::uint32_t m, WParam wp, LParam lp) override {
             if (m == msg::kKeyDown || m == msg::kKeyUp) {
                 out_->push_back(CurrentModifiers());
             }
@@ -363,18 +367,18 @@ TEST(WindowHook, ModifiersOfTheMessageBeingHandled) {
         }
 
     private:
-        std::vector<Qt::KeyboardModifiers>* out_;
+        std::vector<Modifiers>* out_;
     } hook(&seen);
-    hook.Attach(&edit, 0, true);
+    hook.Attach(HandleOf(&edit), 0, true);
 
     PressKey(&edit, Qt::Key_Control);  // held in its own press
     PressKey(&edit, Qt::Key_Shift, Qt::ControlModifier);
     ReleaseKey(&edit, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);  // released
 
     ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[0], Qt::ControlModifier);
-    EXPECT_EQ(seen[1], Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(seen[2], Qt::ControlModifier);
+    EXPECT_EQ(seen[0], Modifier::Ctrl);
+    EXPECT_EQ(seen[1], Modifier::Ctrl | Modifier::Shift);
+    EXPECT_EQ(seen[2], Modifier::Ctrl);
 }
 
 }  // namespace

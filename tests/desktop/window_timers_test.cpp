@@ -6,11 +6,13 @@
 #include <map>
 
 #include "desktop/window_hook.h"
+#include "platform/window/qt_window_layer.h"
 #include "support/qt_test_util.h"
 
 namespace quillon::desktop {
 namespace {
 
+using platform::window::HandleOf;
 using testing::RunEventLoop;
 
 class CountingTimers : public WindowTimers {
@@ -22,7 +24,7 @@ public:
 TEST(WindowTimers, NumbersAssignedAndExplicit) {
     QWidget window;
     CountingTimers timers;
-    timers.Init(&window);
+    timers.Init(HandleOf(&window));
     EXPECT_EQ(timers.AddTimer(0, 1000, false, true), 1) << "first assigned number";
     EXPECT_EQ(timers.AddTimer(7, 1000, false, false), 0) << "explicit: 0 is success";
     EXPECT_EQ(timers.AddTimer(0, 1000, false, true), 8) << "highest plus one";
@@ -32,7 +34,7 @@ TEST(WindowTimers, NumbersAssignedAndExplicit) {
 TEST(WindowTimers, AddingARunningNumberReplacesIt) {
     QWidget window;
     CountingTimers timers;
-    timers.Init(&window);
+    timers.Init(HandleOf(&window));
     ASSERT_EQ(timers.AddTimer(4, 5000, false, false), 0);
     ASSERT_EQ(timers.AddTimer(4, 10, false, false), 0);
     ASSERT_EQ(timers.TIMERS().size(), 1u);
@@ -45,7 +47,7 @@ TEST(WindowTimers, AOneShotFiresOnceAndRecordsWhen) {
     QWidget window;
     CountingTimers timers;
     timers.SetClock([] { return 4242; });
-    timers.Init(&window);
+    timers.Init(HandleOf(&window));
     ASSERT_EQ(timers.AddTimer(3, 10, true, false), 0);
     EXPECT_EQ(timers.Timer(3)->TIMERENDAT, 0);
     RunEventLoop(100);
@@ -66,9 +68,9 @@ TEST(WindowTimers, TheLastInitOnAThreadReceivesItsTicks) {
     QWidget window;
     CountingTimers first;
     CountingTimers second;
-    first.Init(&window);
+    first.Init(HandleOf(&window));
     first.AddTimer(4, 10, false, false);
-    second.Init(&window);
+    second.Init(HandleOf(&window));
     EXPECT_EQ(WindowTimers::CurrentOwner(), &second);
     RunEventLoop(60);
     EXPECT_EQ(first.fired[4], 0);
@@ -82,7 +84,7 @@ TEST(WindowTimers, TimersEndWithTheirWindow) {
     CountingTimers timers;
     {
         QWidget window;
-        timers.Init(&window);
+        timers.Init(HandleOf(&window));
         timers.AddTimer(4, 10, false, false);
     }
     RunEventLoop(40);
@@ -93,7 +95,7 @@ TEST(WindowTimers, ATimerWithoutProcedureTicksAsAMessage) {
     QWidget window;
     class TickHook : public WindowHook {
     public:
-        LResult TakeMessage(QWidget* w, std::uint32_t m, WParam wp, LParam lp) override {
+        LResult TakeMessage(WindowHandle w, std::uint32_t m, WParam wp, LParam lp) override {
             if (m == msg::kTimer && wp == 2) {
                 ++ticks;
             }
@@ -101,10 +103,10 @@ TEST(WindowTimers, ATimerWithoutProcedureTicksAsAMessage) {
         }
         int ticks = 0;
     } hook;
-    hook.Attach(&window, 0, true);
-    ASSERT_NE(SetWindowTimer(&window, 2, 10), 0);
+    hook.Attach(HandleOf(&window), 0, true);
+    ASSERT_NE(SetWindowTimer(HandleOf(&window), 2, 10), 0);
     RunEventLoop(60);
-    KillWindowTimer(&window, 2);
+    KillWindowTimer(HandleOf(&window), 2);
     const int ticks = hook.ticks;
     EXPECT_GE(ticks, 1);
     RunEventLoop(40);

@@ -1,11 +1,9 @@
-// GlobalHotKey's side of the hot keys, on an in-memory grabber: what it registers, and which
-// hot-key messages in its window's hook chain make it act.
+// GlobalHotKey's side of the hot keys, on an in-memory grabber and window layer: what it
+// registers, and which hot-key messages in its window's hook chain make it act.
 
 #include <gtest/gtest.h>
-#include <QWidget>
 
 #include <map>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,11 +11,13 @@
 #include "desktop/global_hot_key.h"
 #include "platform/core/hot_key.h"
 #include "support/fake_hot_key_grabber.h"
+#include "support/fake_window_layer.h"
 
 namespace quillon::desktop {
 namespace {
 
 using quillon::testing::FakeHotKeyGrabber;
+using quillon::testing::FakeWindowLayer;
 
 class CountingHotKey : public GlobalHotKey {
 public:
@@ -29,7 +29,7 @@ public:
 // A hook attached before the hot keys: it shows what they pass on.
 class EarlierHook : public WindowHook {
 public:
-    LResult TakeMessage(QWidget* window, std::uint32_t message, WParam wParam,
+    LResult TakeMessage(WindowHandle window, std::uint32_t message, WParam wParam,
                         LParam lParam) override {
         seen.push_back(message);
         return PassOn(window, message, wParam, lParam);
@@ -39,18 +39,19 @@ public:
 
 class GlobalHotKeyTest : public ::testing::Test {
 protected:
-    WindowId Owner() { return static_cast<WindowId>(window.winId()); }
+    WindowId Owner() { return layer.DesktopIdOf(window); }
     static void Set(GlobalHotKey& hotKey, const HotKeyRecord& record) {
         static_cast<HotKeyFlags&>(hotKey) = record;
     }
 
     FakeHotKeyGrabber grabber;
-    QWidget window;
+    FakeWindowLayer layer;
+    WindowHandle window = layer.NewWindow();
 };
 
 TEST_F(GlobalHotKeyTest, RegistersTheFlagsAndKeyOfItsWindowUnderItsId) {
     CountingHotKey hotKey(grabber);
-    hotKey.Init(&window);
+    hotKey.Init(window);
     hotKey.HOTKEYID = kRollHotKeyId;
     Set(hotKey, {1, 1, 1, 1, vk::kF1 + 4, "Ctrl+Shift+Win+Alt+F5"});
     ASSERT_EQ(hotKey.Register(), 0);
@@ -65,7 +66,7 @@ TEST_F(GlobalHotKeyTest, RegistersTheFlagsAndKeyOfItsWindowUnderItsId) {
 
 TEST_F(GlobalHotKeyTest, RefusedRegistrationReturnsTheCode) {
     CountingHotKey hotKey(grabber);
-    hotKey.Init(&window);
+    hotKey.Init(window);
     Set(hotKey, DefaultHotKey());
     grabber.refuseWith = platform::desktop::kHotKeyAlreadyRegistered;
     EXPECT_EQ(hotKey.Register(), platform::desktop::kHotKeyAlreadyRegistered);
@@ -79,12 +80,12 @@ TEST_F(GlobalHotKeyTest, RefusedRegistrationReturnsTheCode) {
 
 TEST_F(GlobalHotKeyTest, PressReachesEveryHookWhoseCombinationItIs) {
     EarlierHook earlier;
-    ASSERT_TRUE(earlier.Attach(&window, 0, true));
+    ASSERT_TRUE(earlier.Attach(window, 0, true));
     CountingHotKey hotKey(grabber);
-    hotKey.Init(&window);
+    hotKey.Init(window);
     Set(hotKey, DefaultHotKey());
     CountingHotKey roll(grabber);
-    roll.Init(&window);
+    roll.Init(window);
     roll.HOTKEYID = kRollHotKeyId;
     Set(roll, DefaultRollHotKey());
     ASSERT_EQ(hotKey.Register(), 0);
@@ -102,7 +103,7 @@ TEST_F(GlobalHotKeyTest, PressReachesEveryHookWhoseCombinationItIs) {
 
 TEST_F(GlobalHotKeyTest, ReactsToTheCombinationInTheMessageNotToTheId) {
     CountingHotKey hotKey(grabber);
-    hotKey.Init(&window);
+    hotKey.Init(window);
     Set(hotKey, {1, 0, 1, 0, vk::kF1 + 4, "Ctrl+Shift+F5"});
     struct Case {
         const char* name;
@@ -121,21 +122,21 @@ TEST_F(GlobalHotKeyTest, ReactsToTheCombinationInTheMessageNotToTheId) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         hotKey.presses = 0;
-        WindowHook::Dispatch(&window, msg::kHotKey, c.id,
+        WindowHook::Dispatch(window, msg::kHotKey, c.id,
                              MakeHotKeyLParam(c.modifiers, c.virtualKey));
         EXPECT_EQ(hotKey.presses, c.presses);
     }
     // Other messages only pass through.
-    WindowHook::Dispatch(&window, msg::kKeyDown, vk::kF1 + 4, MakeHotKeyLParam(6, vk::kF1 + 4));
+    WindowHook::Dispatch(window, msg::kKeyDown, vk::kF1 + 4, MakeHotKeyLParam(6, vk::kF1 + 4));
     EXPECT_EQ(hotKey.presses, 0);
 }
 
 TEST_F(GlobalHotKeyTest, RegistrationEndsWithTheObjectAndPressesOutliveTheWindowHarmlessly) {
-    auto window2 = std::make_unique<QWidget>();
-    const auto owner2 = static_cast<WindowId>(window2->winId());
+    const WindowHandle window2 = layer.NewWindow();
+    const WindowId owner2 = layer.DesktopIdOf(window2);
     {
         CountingHotKey hotKey(grabber);
-        hotKey.Init(window2.get());
+        hotKey.Init(window2);
         Set(hotKey, DefaultHotKey());
         ASSERT_EQ(hotKey.Register(), 0);
         ASSERT_EQ(grabber.held.count({owner2, kHotKeyId}), 1u);
@@ -143,11 +144,11 @@ TEST_F(GlobalHotKeyTest, RegistrationEndsWithTheObjectAndPressesOutliveTheWindow
     EXPECT_TRUE(grabber.held.empty());
 
     CountingHotKey hotKey(grabber);
-    hotKey.Init(window2.get());
+    hotKey.Init(window2);
     Set(hotKey, DefaultHotKey());
     ASSERT_EQ(hotKey.Register(), 0);
     auto handler = grabber.held.at({owner2, kHotKeyId}).second;
-    window2.reset();
+    layer.Destroy(window2);
     handler(kHotKeyId, {8, vk::kSpace});  // the window is gone: nothing to deliver to
     EXPECT_EQ(hotKey.presses, 0);
 }

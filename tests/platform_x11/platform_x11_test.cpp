@@ -18,6 +18,7 @@
 #include "desktop/global_hot_key.h"
 #include "platform/core/virtual_keys.h"
 #include "platform/desktop/desktop_session.h"
+#include "platform/window/qt_window_layer.h"
 #include "platform/x11/keyboard_map.h"
 #include "platform/x11/xcb_connection.h"
 #include "support/recording_message_box.h"
@@ -136,7 +137,7 @@ protected:
 TEST_F(X11Desktop, SuperSpaceInAnotherApplicationFiresOncePerPressInEveryLockState) {
     std::vector<std::string> pressed;
     RecordingHotKey hotKey(session_->HotKeys(), "HOTKEY", pressed);
-    hotKey.Init(&window_);
+    hotKey.Init(platform::window::HandleOf(&window_));
     hotKey.FLAGWIN = 1;
     hotKey.VK_CODE = vk::kSpace;
     ASSERT_EQ(hotKey.Register(), 0);
@@ -170,7 +171,7 @@ TEST_F(X11Desktop, SuperSpaceInAnotherApplicationFiresOncePerPressInEveryLockSta
 TEST_F(X11Desktop, HeldHotKeyRepeatsAreReportedOnce) {
     std::vector<std::string> pressed;
     RecordingHotKey hotKey(session_->HotKeys(), "HOTKEY", pressed);
-    hotKey.Init(&window_);
+    hotKey.Init(platform::window::HandleOf(&window_));
     hotKey.FLAGWIN = 1;
     hotKey.VK_CODE = vk::kSpace;
     ASSERT_EQ(hotKey.Register(), 0);
@@ -206,7 +207,7 @@ TEST_F(X11Desktop, CombinationHeldByAnotherClientFailsWithoutKeepingAnyGrab) {
 
         std::vector<std::string> pressed;
         RecordingHotKey hotKey(session_->HotKeys(), "HOTKEY", pressed);
-        hotKey.Init(&window_);
+        hotKey.Init(platform::window::HandleOf(&window_));
         hotKey.FLAGCTRL = 1;
         hotKey.FLAGALT = 1;
         hotKey.VK_CODE = vk::kA + ('K' - 'A');
@@ -232,7 +233,7 @@ TEST_F(X11Desktop, CombinationHeldByAnotherClientFailsWithoutKeepingAnyGrab) {
 TEST_F(X11Desktop, UnregisterReleasesTheKeysAndIsHarmlessWhenNothingIsRegistered) {
     std::vector<std::string> pressed;
     RecordingHotKey hotKey(session_->HotKeys(), "HOTKEY", pressed);
-    hotKey.Init(&window_);
+    hotKey.Init(platform::window::HandleOf(&window_));
     hotKey.FLAGWIN = 1;
     hotKey.VK_CODE = vk::kSpace;
     hotKey.Unregister();
@@ -251,11 +252,11 @@ TEST_F(X11Desktop, BothHotKeysOnOneCombinationRegisterOnceAndRunRollFirst) {
     std::vector<std::string> pressed;
     RecordingHotKey hotKey(session_->HotKeys(), "HOTKEY", pressed);
     RecordingHotKey roll(session_->HotKeys(), "ROLL", pressed);
-    hotKey.Init(&window_);
+    hotKey.Init(platform::window::HandleOf(&window_));
     hotKey.FLAGWIN = 1;
     hotKey.VK_CODE = vk::kSpace;
     ASSERT_EQ(hotKey.Register(), 0);
-    roll.Init(&window_);
+    roll.Init(platform::window::HandleOf(&window_));
     roll.HOTKEYID = hotKey.HOTKEYID + 1;
     roll.FLAGWIN = 1;
     roll.VK_CODE = vk::kSpace;
@@ -269,7 +270,7 @@ TEST_F(X11Desktop, BothHotKeysOnOneCombinationRegisterOnceAndRunRollFirst) {
 TEST_F(X11Desktop, HotKeyFollowsItsKeyWhenTheLayoutChanges) {
     std::vector<std::string> pressed;
     RecordingHotKey roll(session_->HotKeys(), "ROLL", pressed);
-    roll.Init(&window_);
+    roll.Init(platform::window::HandleOf(&window_));
     roll.FLAGWIN = 1;
     roll.VK_CODE = vk::kA + ('Z' - 'A');
     ASSERT_EQ(roll.Register(), 0);
@@ -291,7 +292,7 @@ TEST_F(X11Desktop, HotKeyFollowsItsKeyWhenTheLayoutChanges) {
 TEST_F(X11Desktop, NumLockIsFoundOnWhicheverModifierTheMapPutsIt) {
     std::vector<std::string> pressed;
     RecordingHotKey hotKey(session_->HotKeys(), "HOTKEY", pressed);
-    hotKey.Init(&window_);
+    hotKey.Init(platform::window::HandleOf(&window_));
     hotKey.FLAGWIN = 1;
     hotKey.VK_CODE = vk::kSpace;
     ASSERT_EQ(hotKey.Register(), 0);

@@ -136,6 +136,23 @@ std::vector<WindowMessage> MessagesOf(QEvent* event) {
     }
 }
 
+Modifiers ModifiersFromQt(Qt::KeyboardModifiers modifiers) {
+    Modifiers held;
+    if (modifiers & Qt::ShiftModifier) {
+        held = held | Modifier::Shift;
+    }
+    if (modifiers & Qt::ControlModifier) {
+        held = held | Modifier::Ctrl;
+    }
+    if (modifiers & Qt::AltModifier) {
+        held = held | Modifier::Alt;
+    }
+    if (modifiers & Qt::MetaModifier) {
+        held = held | Modifier::Win;
+    }
+    return held;
+}
+
 Qt::KeyboardModifiers ModifiersOf(QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress:
