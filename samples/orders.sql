@@ -320,6 +320,15 @@ CREATE TABLE sales.QuoteLines (
 )
 GO
 
+-- A name and fields that must be typed in brackets, outside dbo.
+CREATE TABLE sales.[Quote Notes] (
+    NoteID int IDENTITY(1, 1) NOT NULL CONSTRAINT PK_QuoteNotes PRIMARY KEY,
+    QuoteID int NOT NULL CONSTRAINT FK_QuoteNotes_Quotes REFERENCES sales.Quotes (QuoteID),
+    [Written By] int NULL CONSTRAINT FK_QuoteNotes_Employees REFERENCES dbo.Employees (EmployeeID),
+    [Note Text] nvarchar(400) NOT NULL
+)
+GO
+
 CREATE TABLE sales.Targets (
     EmployeeID int NOT NULL,
     Year smallint NOT NULL,

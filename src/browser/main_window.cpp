@@ -469,7 +469,7 @@ void MainWindow::Insert(QWidget* list, bool withComma) {
         if (object == nullptr) {
             return;
         }
-        text = ObjectText(object->DESCRIPTION, withComma);
+        text = ObjectText(object->TYPED_TEXT, withComma);
     } else if (list->objectName() == QLatin1String("?LIST_TABLE_RELAT")) {
         const db::RelationRow* relation =
             RelationOfRow(details_.TABLE_RELAT, details_.RELATIONS, selected);

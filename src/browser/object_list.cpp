@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "browser/sql_names.h"
 #include "db/catalog_loads.h"
 #include "db/catalog_queries.h"
 #include "platform/core/text.h"
@@ -13,10 +14,15 @@ namespace {
 
 constexpr std::size_t kTextLength = 255;
 
-// The row text as the 255 characters of DESCRIPTION hold it.
-std::string Description(std::string_view name, std::string_view alias, std::string_view asClause) {
-    return std::string(
-        TrimTrailingBlanks(CutToCharacters(RowText(name, alias, asClause), kTextLength)));
+// The row text as the 255 characters of DESCRIPTION hold it, and what Enter types.
+void Label(ObjectRow& row, std::string_view alias, std::string_view asClause) {
+    row.DESCRIPTION = TrimTrailingBlanks(CutToCharacters(
+        ListedText(row.OBJECT_NAME, alias, asClause, row.SHOWN_SCHEMA), kTextLength));
+    row.TYPED_TEXT = TypedObjectText(row.SHOWN_SCHEMA, row.OBJECT_NAME, alias, asClause);
+}
+
+std::string_view DefaultSchema(const db::ConnectionContext* context) {
+    return context != nullptr ? std::string_view(context->defaultSchema) : std::string_view();
 }
 
 dialogs::AliasedTable AliasedTableOf(const ObjectRow& row) {
@@ -66,19 +72,19 @@ void LoadTablesAndViews(const db::ConnectionContext* context, settings::TablesAl
             continue;  // system tables, synonyms and the like
         }
         ObjectRow row;
-        row.DESCRIPTION = TrimTrailingBlanks(table.TABLE_NAME);
         row.ICON = type == "TABLE" ? kTableIcon : kViewIcon;
         row.OBJECT_CATALOG = table.TABLE_CATALOG;
         row.OBJECT_SCHEMA = table.TABLE_SCHEMA;
         row.OBJECT_NAME = table.TABLE_NAME;
         row.OBJECT_TYPE = table.TABLE_TYPE;
         row.OBJECT_ID = table.TABLE_ID;
+        row.SHOWN_SCHEMA = SchemaToShow(table.TABLE_SCHEMA, DefaultSchema(context));
         const auto alias = stored.find(AliasKeyText(table.TABLE_ID, table.TABLE_CATALOG,
                                                     table.TABLE_SCHEMA, table.TABLE_NAME));
         if (alias != stored.end() && !alias->second.empty()) {
-            row.DESCRIPTION = Description(row.OBJECT_NAME, alias->second, asClause);
             row.OBJ_ALIAS = alias->second;
         }
+        Label(row, row.OBJ_ALIAS, asClause);
         objects.Append(std::move(row));
     }
 }
@@ -91,15 +97,28 @@ void LoadProcedures(const db::ConnectionContext* context, Queue<ObjectRow>& obje
         yield.Yield();
         ObjectRow row;
         row.ICON = kProcedureIcon;
-        row.DESCRIPTION = procedure.PROCEDURE_NAME;
+        row.OBJECT_SCHEMA = procedure.PROCEDURE_SCHEMA;
         row.OBJECT_NAME = procedure.PROCEDURE_NAME;
         row.OBJECT_TYPE = "SP";
         row.PROC_DEF = std::move(procedure.PROCEDURE_DEF);
+        row.SHOWN_SCHEMA = SchemaToShow(procedure.PROCEDURE_SCHEMA, DefaultSchema(context));
+        Label(row, "", "");
         objects.Append(std::move(row));
     }
 }
 
 }  // namespace
+
+std::string ListedText(std::string_view name, std::string_view alias, std::string_view asClause,
+                       std::string_view shownSchema) {
+    std::string text = RowText(name, alias, asClause);
+    shownSchema = TrimTrailingBlanks(shownSchema);
+    if (!shownSchema.empty()) {
+        text += kSchemaMark;
+        text += shownSchema;
+    }
+    return text;
+}
 
 std::string RowText(std::string_view name, std::string_view alias, std::string_view asClause) {
     std::string text(TrimTrailingBlanks(name));
@@ -126,7 +145,9 @@ void LoadObjectList(const db::ConnectionContext* context, std::uint8_t kind,
     } else if (kind == kProcedures) {
         LoadProcedures(context, objects, yield);
     }
+    // By name, whatever follows it in the row; the row text orders rows of one name.
     objects.SortBy(&ObjectRow::DESCRIPTION);
+    objects.SortBy(&ObjectRow::OBJECT_NAME);
 }
 
 std::optional<dialogs::AliasedTable> AliasActionTable(std::uint8_t kind,
@@ -151,7 +172,7 @@ bool ApplyAlias(settings::TablesAliasesFile& aliases, std::int32_t aliasId,
         return false;
     }
     row->OBJ_ALIAS = TrimTrailingBlanks(aliases.buffer.ALIASNAME);
-    row->DESCRIPTION = Description(row->OBJECT_NAME, row->OBJ_ALIAS, asClause);
+    Label(*row, row->OBJ_ALIAS, asClause);
     return objects.Put(position, std::move(*row));
 }
 

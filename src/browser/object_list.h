@@ -37,6 +37,12 @@ struct ObjectRow {
     std::string OBJECT_TYPE;  // "TABLE" or "VIEW" as the server says it; "SP"
     std::string PROC_DEF;     // the procedure's definition
     std::string OBJ_ALIAS;    // blank: the table has no alias
+    // The schema the row shows and its typed name is qualified with: blank in the login's
+    // default schema (SchemaToShow of sql_names.h).
+    std::string SHOWN_SCHEMA;
+    // What Enter types: the name as the server resolves it, with the keyword and alias the row
+    // shows ("Orders AS o", "sales.Customers AS sc", "[Order.Archive]").
+    std::string TYPED_TEXT;
 
     bool operator==(const ObjectRow&) const = default;
 };
@@ -45,10 +51,20 @@ struct ObjectRow {
 // schema, catalog or brackets. Trailing blanks of all three never count.
 std::string RowText(std::string_view name, std::string_view alias, std::string_view asClause);
 
+// What separates a row's text from the schema it shows: "Customers AS sc · sales". It comes
+// after the name and alias, so that typed letters still find the row by its name and the rows
+// still sort by name.
+inline constexpr std::string_view kSchemaMark = " \xC2\xB7 ";  // a middle dot, in UTF-8
+
+// The row text of the list: RowText, then the schema to show after kSchemaMark when there is one.
+std::string ListedText(std::string_view name, std::string_view alias, std::string_view asClause,
+                       std::string_view shownSchema);
+
 // Empties the queue and loads it for the kind: tables and views (other table types left out)
-// with the aliases found in the aliases file, or procedures with their definitions; sorted by
-// the row text. Whether the aliases file is open is the caller's business: a closed file reads
-// as no aliases. The selection is the caller's too.
+// with the aliases found in the aliases file, or procedures with their definitions; each row
+// shows its schema when that is not the connection's default schema; sorted by name (rows of one
+// name by their row text). Whether the aliases file is open is the caller's business: a closed file
+// reads as no aliases. The selection is the caller's too.
 void LoadObjectList(const db::ConnectionContext* context, std::uint8_t kind,
                     settings::TablesAliasesFile& aliases, std::string_view asClause,
                     Queue<ObjectRow>& objects, db::EngineYield& yield);

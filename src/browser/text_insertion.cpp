@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "browser/sql_names.h"
 #include "platform/core/text.h"
 
 namespace quillon::browser {
@@ -23,13 +24,7 @@ std::string ObjectText(std::string_view rowText, bool withComma) {
 }
 
 std::string FieldText(std::string_view alias, std::string_view fieldName, bool withComma) {
-    std::string text;
-    const std::string_view prefix = TrimTrailingBlanks(alias);
-    if (!prefix.empty()) {
-        text += prefix;
-        text += '.';
-    }
-    text += TrimTrailingBlanks(fieldName);
+    std::string text = TypedFieldName(AliasPart(alias), fieldName);
     if (withComma) {
         text += ',';
     }

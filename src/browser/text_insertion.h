@@ -20,9 +20,11 @@ namespace quillon::browser {
 void TrackTargetWindow(WindowId foreground, const std::function<bool(WindowId)>& isOwnWindow,
                        WindowId& target);
 
-// The text of a row of the object list: the row as shown, with "," after it on Ctrl.
+// The text of a row of the object list: the row's typed text (ObjectRow::TYPED_TEXT), with ","
+// after it on Ctrl.
 std::string ObjectText(std::string_view rowText, bool withComma);
-// The text of a field: "alias.name" when the table has an alias, else the name; "," on Ctrl.
+// The text of a field: "alias.name" when the table has an alias, else the name, each part
+// bracketed where it needs it (sql_names.h); "," on Ctrl.
 std::string FieldText(std::string_view alias, std::string_view fieldName, bool withComma);
 
 // How long the paste keys wait for the target to have the keyboard.

@@ -58,10 +58,17 @@ void QueryTables(const ConnectionContext* context, std::vector<TableRow>& queue)
 
 void QueryProcedures(const ConnectionContext* context, std::vector<ProcedureRow>& queue) {
     RunQuery(context,
-             "SELECT  obj.name as PROCEDURE_NAME,inf.ROUTINE_DEFINITION as PROCEDURE_DEF FROM "
-             "sysobjects obj, INFORMATION_SCHEMA.ROUTINES inf WHERE obj.xtype = 'P' AND "
-             "obj.category = 0 and obj.name=inf.routine_name",
+             "SELECT  obj.name as PROCEDURE_NAME,inf.ROUTINE_DEFINITION as PROCEDURE_DEF,"
+             "inf.ROUTINE_SCHEMA as PROCEDURE_SCHEMA FROM sysobjects obj, "
+             "INFORMATION_SCHEMA.ROUTINES inf WHERE obj.xtype = 'P' AND obj.category = 0 and "
+             "obj.name=inf.routine_name and SCHEMA_NAME(obj.uid)=inf.ROUTINE_SCHEMA",
              queue, MatchMode::ByPosition);
+}
+
+std::string QueryDefaultSchema(const ConnectionContext* context) {
+    std::vector<TextResult> result;
+    RunQuery(context, "SELECT SCHEMA_NAME() AS result", result, MatchMode::ByName);
+    return result.empty() ? std::string() : result.front().RESULT;
 }
 
 void QueryColumns(const ConnectionContext* context, std::string_view tableName,

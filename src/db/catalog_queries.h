@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,8 +23,13 @@ namespace quillon::db {
 // request for the rowset plus one per object.
 void QueryTables(const ConnectionContext* context, std::vector<TableRow>& queue);
 
-// User stored procedures with their definitions (cut to 4096 characters).
+// User stored procedures with their definitions (cut to 4096 characters) and schemas; a
+// procedure is matched with its definition by schema and name.
 void QueryProcedures(const ConnectionContext* context, std::vector<ProcedureRow>& queue);
+
+// The login's default schema, in which the server finds a name written without a schema; empty
+// when the server does not say.
+std::string QueryDefaultSchema(const ConnectionContext* context);
 
 // The table's columns in column order.
 void QueryColumns(const ConnectionContext* context, std::string_view tableName,

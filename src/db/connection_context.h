@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "db/engine_yield.h"
 #include "platform/core/database_client.h"
@@ -12,6 +13,9 @@ namespace quillon::db {
 struct ConnectionContext {
     std::unique_ptr<DatabaseConnection> CONN;  // the open connection; null when none is open
     EngineYield* yield = nullptr;              // lets timers run inside per-record loops
+    // The login's default schema, asked once the connection is open; empty when the server did
+    // not say. Names typed for the user are bare in it and qualified elsewhere.
+    std::string defaultSchema;
 
     bool Connected() const { return CONN != nullptr; }
     void Yield() const {

@@ -1,5 +1,6 @@
 #include "db/database_connection.h"
 
+#include "db/catalog_queries.h"
 #include "platform/core/text.h"
 
 namespace quillon::db {
@@ -45,6 +46,7 @@ bool OpenDatabase(std::unique_ptr<ConnectionContext>& context, DatabaseClient& c
         return false;
     }
     context->CONN = std::move(connection);
+    context->defaultSchema = QueryDefaultSchema(context.get());
     return true;
 }
 

@@ -24,7 +24,8 @@ bool TestConnection(DatabaseClient& client, std::string_view connectionString,
                     std::string* reason = nullptr);
 
 // The main window's connect step: a new context becomes the main window's (the old one, if any,
-// is closed). Returns true when the connection is open; the caller then loads the object list.
+// is closed). Returns true when the connection is open, with the login's default schema asked;
+// the caller then loads the object list.
 // A failed open shows the connect message and leaves the reference null; an uninitialised client
 // leaves a context without a connection, silently.
 bool OpenDatabase(std::unique_ptr<ConnectionContext>& context, DatabaseClient& client,

@@ -30,6 +30,7 @@ std::span<const RecordField<ProcedureRow>> ProcedureRow::Fields() {
     static const RecordField<ProcedureRow> fields[] = {
         QUILLON_FIELD(ProcedureRow, PROCEDURE_NAME, kName),
         QUILLON_FIELD(ProcedureRow, PROCEDURE_DEF, kDefinition),
+        QUILLON_FIELD(ProcedureRow, PROCEDURE_SCHEMA, kName),
     };
     return fields;
 }

@@ -38,6 +38,7 @@ struct TableRow {
 struct ProcedureRow {
     std::string PROCEDURE_NAME;
     std::string PROCEDURE_DEF;  // 4096 characters
+    std::string PROCEDURE_SCHEMA;
     static std::span<const RecordField<ProcedureRow>> Fields();
 };
 

@@ -12,6 +12,7 @@
 #include "browser/object_selection.h"
 #include "browser/relation_join.h"
 #include "browser/table_details.h"
+#include "db/catalog_queries.h"
 #include "db/connection_string.h"
 #include "platform/odbc/odbc_client.h"
 #include "settings/globals.h"
@@ -35,6 +36,7 @@ protected:
             db::BuildConnectionString(emulator->ServerValue(), "Orders", "demo", "demo", false);
         ASSERT_TRUE(connection->Open(connectionString)) << connectionString;
         context_.CONN = std::move(connection);
+        context_.defaultSchema = db::QueryDefaultSchema(&context_);  // as the connect step asks it
         ASSERT_TRUE(files_.TablesAliases.Open());
         LoadObjectList(&context_, kTablesAndViews, files_.TablesAliases, "AS", objects_, yield_);
     }
@@ -143,9 +145,17 @@ TEST_F(BrowserDatabaseTest, EveryRowOfARelationTypesItsJoin) {
               rows(3, "Customers AS c ON c.CustomerID = o.CustomerID"));
     EXPECT_EQ(Joins(Object("dbo", "Customers").OBJECT_ID, "Orders"),
               rows(3, "Orders AS o ON o.CustomerID = c.CustomerID"));
-    // The same-named table of the other schema has its own alias.
+    // The same-named table of the other schema has its own alias, and its schema.
     EXPECT_EQ(Joins(Object("dbo", "Customers").OBJECT_ID, "Customers"),
-              rows(3, "Customers AS sc ON sc.ConvertedCustomerID = c.CustomerID"));
+              rows(3, "sales.Customers AS sc ON sc.ConvertedCustomerID = c.CustomerID"));
+    // Across the schemas, and within the other one, with names in brackets.
+    SetAlias("sales", "Quote Notes", "qn");
+    EXPECT_EQ(Joins(Object("sales", "Quote Notes").OBJECT_ID, "Employees"),
+              rows(3, "Employees ON Employees.EmployeeID = qn.[Written By]"));
+    EXPECT_EQ(Joins(Object("sales", "Quote Notes").OBJECT_ID, "Quotes"),
+              rows(3, "sales.Quotes ON Quotes.QuoteID = qn.QuoteID"));
+    EXPECT_EQ(Joins(Object("dbo", "Employees").OBJECT_ID, "Quote Notes"),
+              rows(3, "sales.[Quote Notes] AS qn ON qn.[Written By] = Employees.EmployeeID"));
     EXPECT_EQ(Joins(Object("dbo", "ShipmentItems").OBJECT_ID, "OrderLines"),
               rows(4,
                    "OrderLines ON OrderLines.OrderID = ShipmentItems.OrderID AND "

@@ -154,7 +154,7 @@ TEST_F(ObjectListTest, AliasesBelongToOneTableByIdSchemaAndName) {
         {"CustomerContactPreferencesEmail AS cpe", kTableIcon, 31, "dbo", "cpe"},
         {"CustomerContactPreferencesPhone AS cpp", kTableIcon, 32, "dbo", "cpp"},
         {"Customers AS c", kTableIcon, 10, "dbo", "c"},
-        {"Customers AS sc", kTableIcon, 20, "sales", "sc"},
+        {"Customers AS sc \xC2\xB7 sales", kTableIcon, 20, "sales", "sc"},
         {"Invoices", kTableIcon, 40, "dbo", ""},
         {"Payments", kTableIcon, 50, "dbo", ""},
         {"Shipments", kTableIcon, 60, "dbo", ""},
@@ -186,7 +186,9 @@ TEST_F(ObjectListTest, ProceduresWithTheirDefinitionsNothingLeftOut) {
         ObjectRow row;
         row.DESCRIPTION = name;
         row.ICON = kProcedureIcon;
+        row.OBJECT_SCHEMA = "dbo";
         row.OBJECT_NAME = name;
+        row.TYPED_TEXT = name;
         row.OBJECT_TYPE = "SP";
         row.PROC_DEF = definition;
         return row;
@@ -197,6 +199,70 @@ TEST_F(ObjectListTest, ProceduresWithTheirDefinitionsNothingLeftOut) {
                   procedure("dt_helper", ""),
                   procedure("RecalculateOrderTotals", "CREATE PROCEDURE RecalculateOrderTotals"),
               }));
+}
+
+// What a row shows and what Enter types on it, for each object of a database with schemas.
+struct SchemaRow {
+    std::string description;
+    std::string typed;
+    bool operator==(const SchemaRow&) const = default;
+};
+
+void PrintTo(const SchemaRow& row, std::ostream* out) {
+    *out << "{" << row.description << " | " << row.typed << "}";
+}
+
+TEST_F(ObjectListTest, RowsOutsideTheDefaultSchemaShowItAndTypeItAndStillSortByName) {
+    catalog_.tables = {
+        {"Orders", "dbo", "Customers", "TABLE", 10},
+        {"Orders", "sales", "Customers", "TABLE", 20},
+        {"Orders", "dbo", "Order Details", "TABLE", 30},
+        {"Orders", "sales", "Quote Notes", "TABLE", 40},
+        {"Orders", "dbo", "Orders", "TABLE", 50},
+        {"Orders", "sales", "OpenQuotes", "VIEW", 60},
+        {"Orders", "dbo", "Order", "TABLE", 70},
+    };
+    catalog_.procedures = {{"GetCustomerOrders", "", "dbo"}, {"AssignTerritory", "", "sales"}};
+    StoreAlias(catalog_.tables[1], "sc");
+    StoreAlias(catalog_.tables[2], "od");
+    StoreAlias(catalog_.tables[4], "o");
+    const auto rows = [this] {
+        std::vector<SchemaRow> shown;
+        for (const ObjectRow& row : objects_.records()) {
+            shown.push_back({row.DESCRIPTION, row.TYPED_TEXT});
+        }
+        return shown;
+    };
+
+    Load(kTablesAndViews);
+    EXPECT_EQ(rows(), (std::vector<SchemaRow>{
+                          {"Customers", "Customers"},
+                          {"Customers AS sc \xC2\xB7 sales", "sales.Customers AS sc"},
+                          {"OpenQuotes \xC2\xB7 sales", "sales.OpenQuotes"},
+                          {"Order", "[Order]"},  // by name: before "Order Details"
+                          {"Order Details AS od", "[Order Details] AS od"},
+                          {"Orders AS o", "Orders AS o"},
+                          {"Quote Notes \xC2\xB7 sales", "sales.[Quote Notes]"},
+                      }));
+    Load(kProcedures);
+    EXPECT_EQ(rows(), (std::vector<SchemaRow>{
+                          {"AssignTerritory \xC2\xB7 sales", "sales.AssignTerritory"},
+                          {"GetCustomerOrders", "GetCustomerOrders"},
+                      }));
+
+    // A login whose default schema is sales sees the other side qualified.
+    context_->defaultSchema = "sales";
+    Load(kTablesAndViews);
+    EXPECT_EQ(rows()[0], (SchemaRow{"Customers AS sc", "Customers AS sc"}));
+    EXPECT_EQ(rows()[1], (SchemaRow{"Customers \xC2\xB7 dbo", "dbo.Customers"}));
+
+    // The alias action keeps the schema in the row and in the typed text.
+    const std::int32_t stored = StoreAlias(catalog_.tables[3], "qn");
+    ASSERT_TRUE(ApplyAlias(files_.TablesAliases, stored, "", objects_, 7));
+    context_->defaultSchema = "dbo";
+    EXPECT_EQ(rows()[6], (SchemaRow{"Quote Notes qn", "[Quote Notes] qn"}));
+    Load(kTablesAndViews, "");
+    EXPECT_EQ(rows()[6], (SchemaRow{"Quote Notes qn \xC2\xB7 sales", "sales.[Quote Notes] qn"}));
 }
 
 TEST_F(ObjectListTest, WithoutAConnectionEveryLoadIsEmpty) {

@@ -172,43 +172,37 @@ TEST(RelationJoin, NamesThatNeedBracketsGetThemInTheJoin) {
               "[Order Lines].[2nd]]Key] = [Order.Archive].Größe");
 }
 
-struct NameCase {
-    const char* name;
-    const char* expected;
-};
-
-TEST(JoinName, OnlyNamesThatAreNoRegularIdentifierGetBrackets) {
-    const NameCase cases[] = {
-        {"Orders", "Orders"},
-        {"_tmp", "_tmp"},
-        {"a1_$#@", "a1_$#@"},
-        {"Größen", "Größen"},  // letters of other scripts are letters
-        {"Ελλάδα", "Ελλάδα"},
-        {"Orders  ", "Orders"},  // trailing blanks never count
-        {"", ""},
-        {"Order Lines", "[Order Lines]"},
-        {" Orders", "[ Orders]"},
-        {"Order.Archive", "[Order.Archive]"},
-        {"O'Neil", "[O'Neil]"},
-        {"a]b", "[a]]b]"},
-        {"[x]", "[[x]]]"},
-        {"2019Sales", "[2019Sales]"},
-        {"$a", "[$a]"},
-        {"@x", "[@x]"},                                // a variable otherwise
-        {"#x", "[#x]"},                                // a temporary table otherwise
-        {"Price€", "[Price€]"},                        // a symbol is no letter
-        {"x\xC2\xA0y", "[x\xC2\xA0y]"},                // a no-break space
-        {"\xF0\x9D\x90\x80x", "[\xF0\x9D\x90\x80x]"},  // a letter beyond the BMP
-        {"User", "[User]"},                            // reserved words in any case
-        {"order", "[order]"},
-        {"LineNo", "[LineNo]"},
-        {"CURRENT_USER", "[CURRENT_USER]"},
-        {"Users", "Users"},
-        {"Year", "Year"},  // a keyword, but not a reserved one
+TEST(RelationJoin, TheOtherTableIsQualifiedOutsideTheDefaultSchema) {
+    const Pairs manager = {{"AccountManagerID", "EmployeeID"}};
+    const Pairs converted = {{"ConvertedCustomerID", "CustomerID"}};
+    const JoinCase cases[] = {
+        {"dbo.Employees, referred to by sales.Customers",
+         Relation(kReferred, "Customers", "Employees", manager),
+         {"e", "", "AS", "sales"},
+         false,
+         "sales.Customers ON Customers.AccountManagerID = e.EmployeeID"},
+        {"sales.Customers holds the key to dbo.Employees, which is typed bare",
+         Relation(kHolds, "Customers", "Employees", manager),
+         {"sc", "e", "AS", ""},
+         false,
+         "Employees AS e ON e.EmployeeID = sc.AccountManagerID"},
+        {"dbo.Customers and sales.Customers expose one name: the other side gets a second",
+         Relation(kReferred, "Customers", "Customers", converted),
+         {"", "", "AS", "sales"},
+         false,
+         "sales.Customers AS Customers2 ON Customers2.ConvertedCustomerID = Customers.CustomerID"},
+        {"brackets in the schema, the table and the columns",
+         Relation(kReferred, "Quote Notes", "Employees", {{"Written By", "EmployeeID"}}),
+         {"e", "qn", "AS", "sales office"},
+         true,
+         "[sales office].[Quote Notes] AS qn ON qn.[Written By] = e.EmployeeID,"},
+        {"an alias the user bracketed",
+         Relation(kReferred, "Quote Notes", "Employees", {{"Written By", "EmployeeID"}}),
+         {"[the boss]", "", "AS", "sales"},
+         false,
+         "sales.[Quote Notes] ON [Quote Notes].[Written By] = [the boss].EmployeeID"},
     };
-    for (const NameCase& c : cases) {
-        EXPECT_EQ(JoinName(c.name), c.expected) << c.name;
-    }
+    ExpectJoins(cases);
 }
 
 TEST(RelationJoin, NothingForARelationWithoutItsNames) {
@@ -228,18 +222,20 @@ TEST(RelationJoin, NothingForARelationWithoutItsNames) {
         << "the alias names the current side";
 }
 
-ObjectRow Listed(std::int32_t id, std::string name, std::string alias) {
+ObjectRow Listed(std::int32_t id, std::string name, std::string alias,
+                 std::string shownSchema = "") {
     ObjectRow row;
     row.OBJECT_ID = id;
     row.OBJECT_NAME = std::move(name);
     row.OBJ_ALIAS = std::move(alias);
+    row.SHOWN_SCHEMA = std::move(shownSchema);
     return row;
 }
 
-TEST(RelationJoin, TheAliasesComeFromTheObjectListByObjectId) {
+TEST(RelationJoin, TheAliasesAndSchemasComeFromTheObjectListByObjectId) {
     Queue<ObjectRow> objects;
     objects.Append(Listed(10, "Customers", "c"));
-    objects.Append(Listed(60, "Customers", "sc"));  // sales.Customers, named alike
+    objects.Append(Listed(60, "Customers", "sc", "sales"));  // sales.Customers, named alike
     objects.Append(Listed(20, "Orders", "o"));
     db::RelationRow relation = Relation(kHolds, "Orders", "Customers", kBuyer);
     relation.FKEYID = 20;
@@ -252,6 +248,17 @@ TEST(RelationJoin, TheAliasesComeFromTheObjectListByObjectId) {
     relation.FKEYID = 99;  // a table the list does not show
     EXPECT_EQ(RelationJoin(relation, objects, "", false),
               "Orders ON Orders.BuyerID = c.CustomerID");
+
+    db::RelationRow converted =
+        Relation(kReferred, "Customers", "Customers", {{"ConvertedCustomerID", "CustomerID"}});
+    converted.FKEYID = 60;
+    converted.RKEYID = 10;
+    EXPECT_EQ(RelationJoin(converted, objects, "AS", false),
+              "sales.Customers AS sc ON sc.ConvertedCustomerID = c.CustomerID");
+    converted.RELATTYPE = kHolds;
+    EXPECT_EQ(RelationJoin(converted, objects, "AS", false),
+              "Customers AS c ON c.CustomerID = sc.ConvertedCustomerID")
+        << "dbo.Customers, seen from sales.Customers: bare";
 }
 
 TEST(RelationOfRow, EveryRowOfARelationStandsForIt) {

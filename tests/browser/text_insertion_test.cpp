@@ -38,7 +38,10 @@ TEST(TextInsertion, EachKeyGivesItsText) {
         {FieldText("o ", "OrderID ", false), "o.OrderID"},
         {FieldText("o", "OrderID", true), "o.OrderID,"},
         {FieldText("   ", "OrderID", false), "OrderID"},
-        {FieldText("", "Order Date", true), "Order Date,"},
+        // The server reads a field typed bare only when it is a regular identifier.
+        {FieldText("", "Order Date", true), "[Order Date],"},
+        {FieldText("od", "Unit Price", false), "od.[Unit Price]"},
+        {FieldText(" order ", "Größe", false), "[order].Größe"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.text, c.expected);

@@ -110,9 +110,9 @@ TEST(CatalogObjects, SysobjectsHasTheServerColumnsAndPaddedTypes) {
               "('PK', 'UQ', 'F', 'C', 'D', 'V', 'P') group by xtype, type order by xtype");
     EXPECT_EQ(kinds, (Rows{{"C ", "C ", "14"},
                            {"D ", "D ", "12"},
-                           {"F ", "F ", "37"},
+                           {"F ", "F ", "39"},
                            {"P ", "P ", "3"},
-                           {"PK", "K ", "30"},
+                           {"PK", "K ", "31"},
                            {"UQ", "K ", "4"},
                            {"V ", "V ", "3"}}));
 }
@@ -150,7 +150,7 @@ TEST(CatalogObjects, TablesViewAndRoutinesViewServeEveryObject) {
     EXPECT_EQ(Query(*session,
                     "select TABLE_TYPE, count(*) from INFORMATION_SCHEMA.TABLES group by "
                     "TABLE_TYPE order by 1"),
-              (Rows{{"BASE TABLE", "32"}, {"VIEW", "3"}}));
+              (Rows{{"BASE TABLE", "33"}, {"VIEW", "3"}}));
     EXPECT_EQ(Query(*session,
                     "select ROUTINE_SCHEMA, ROUTINE_NAME, ROUTINE_TYPE, ROUTINE_BODY, "
                     "MAX_DYNAMIC_RESULT_SETS from INFORMATION_SCHEMA.ROUTINES order by 2"),
@@ -159,9 +159,9 @@ TEST(CatalogObjects, TablesViewAndRoutinesViewServeEveryObject) {
                     {"dbo", "RecalculateOrderTotals", "PROCEDURE", "SQL", "-1"}}));
     // The same views under other names SQL Server allows.
     EXPECT_EQ(Query(*session, "select count(*) from sys.sysobjects where xtype = 'U'"),
-              (Rows{{"32"}}));
+              (Rows{{"33"}}));
     EXPECT_EQ(Query(*session, "select count(*) from [Orders].[dbo].[sysobjects] where xtype = 'U'"),
-              (Rows{{"32"}}));
+              (Rows{{"33"}}));
 }
 
 struct SelectCase {
@@ -324,7 +324,7 @@ TEST(SpTables, ListsTablesAndViewsInServerOrder) {
     EXPECT_EQ(names, (std::vector<std::string>{"TABLE_QUALIFIER", "TABLE_OWNER", "TABLE_NAME",
                                                "TABLE_TYPE", "REMARKS"}));
     const Rows rows = ToRows(rs);
-    ASSERT_EQ(rows.size(), 32u + 3u + 27u);
+    ASSERT_EQ(rows.size(), 33u + 3u + 27u);
     EXPECT_EQ(rows.front(),
               (std::vector<std::string>{"Orders", "dbo", "AppSettings", "TABLE", "NULL"}));
     EXPECT_EQ(rows.back(), (std::vector<std::string>{"Orders", "sys", "views", "VIEW", "NULL"}));
@@ -358,7 +358,8 @@ TEST(SpTables, FiltersByPatternOwnerAndType) {
     EXPECT_EQ(rows({{"@table_owner", Value{std::string("sales")}},
                     {"@table_name", Value{std::string("Q%")}},
                     {"@table_type", Value{std::string("'TABLE','VIEW'")}}}),
-              (Rows{{"Orders", "sales", "QuoteLines", "TABLE", "NULL"},
+              (Rows{{"Orders", "sales", "Quote Notes", "TABLE", "NULL"},
+                    {"Orders", "sales", "QuoteLines", "TABLE", "NULL"},
                     {"Orders", "sales", "Quotes", "TABLE", "NULL"}}));
     EXPECT_EQ(rows({{"@table_qualifier", Value{std::string("")}}}), Rows{});
     const auto other = session->ExecuteProcedure(

@@ -229,9 +229,10 @@ TEST_P(CatalogDatabaseTest, EveryOperationSendsItsText) {
             " and idx.indid=" + i +
             " and cols.colid=idx.colid and cols.id=idx.id order by idx.keyno",
         "SELECT INDEXKEY_PROPERTY(" + o + "," + i + ",2,'IsDescending') as result",
-        "SELECT  obj.name as PROCEDURE_NAME,inf.ROUTINE_DEFINITION as PROCEDURE_DEF FROM "
-        "sysobjects obj, INFORMATION_SCHEMA.ROUTINES inf WHERE obj.xtype = 'P' AND obj.category = "
-        "0 and obj.name=inf.routine_name",
+        "SELECT  obj.name as PROCEDURE_NAME,inf.ROUTINE_DEFINITION as PROCEDURE_DEF,"
+        "inf.ROUTINE_SCHEMA as PROCEDURE_SCHEMA FROM sysobjects obj, INFORMATION_SCHEMA.ROUTINES "
+        "inf WHERE obj.xtype = 'P' AND obj.category = 0 and obj.name=inf.routine_name and "
+        "SCHEMA_NAME(obj.uid)=inf.ROUTINE_SCHEMA",
         "select object_name(" + e + ") as result",
         "select name from sysindexes where id=" + e + " and indid=1",
         "select name from syscolumns where id=" + e + " and colid=5",
@@ -246,6 +247,15 @@ TEST_P(CatalogDatabaseTest, EveryOperationSendsItsText) {
     EXPECT_EQ(constraintColumns[0].COLUMN_NAME, "CustomerID");
     EXPECT_TRUE(std::ranges::any_of(
         procedures, [](const ProcedureRow& p) { return p.PROCEDURE_NAME == "GetCustomerOrders"; }));
+    EXPECT_TRUE(std::ranges::any_of(procedures, [](const ProcedureRow& p) {
+        return p.PROCEDURE_NAME == "AssignTerritory" && p.PROCEDURE_SCHEMA == "sales";
+    })) << "a procedure with its schema";
+}
+
+TEST_P(CatalogDatabaseTest, TheLoginsDefaultSchema) {
+    Mark();
+    EXPECT_EQ(QueryDefaultSchema(&context_), "dbo");
+    ExpectSent({"SELECT SCHEMA_NAME() AS result"});
 }
 
 TEST_P(CatalogDatabaseTest, NullTextIsBlankAndNullNumberIsZero) {

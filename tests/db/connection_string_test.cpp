@@ -279,5 +279,22 @@ TEST(OpenDatabase, ReconnectClosesTheOldConnectionAndCloseDatabaseDiscardsIt) {
     EXPECT_EQ(server.closes, 2);
 }
 
+TEST(OpenDatabase, AsksTheLoginsDefaultSchemaOnceTheConnectionIsOpen) {
+    FakeServer server;
+    server.answers["SELECT SCHEMA_NAME() AS result"] = {{"result"}, {{std::string("sales")}}};
+    FakeClient client(server);
+    quillon::testing::RecordingMessageBox messages;
+    NoYield yield;
+    std::unique_ptr<ConnectionContext> context;
+    ASSERT_TRUE(OpenDatabase(context, client, "first", messages, yield));
+    EXPECT_EQ(context->defaultSchema, "sales");
+    EXPECT_EQ(server.sent, std::vector<std::string>{"SELECT SCHEMA_NAME() AS result"});
+
+    // A server that refuses the question leaves it unknown: every typed name is then qualified.
+    server.answers.clear();
+    ASSERT_TRUE(OpenDatabase(context, client, "second", messages, yield));
+    EXPECT_EQ(context->defaultSchema, "");
+}
+
 }  // namespace
 }  // namespace quillon::db

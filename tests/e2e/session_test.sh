@@ -23,11 +23,12 @@ wait_for 5 active_is '*query.sql*' || fail "Win+Space did not hand the keyboard 
 key super+space
 wait_for 5 active_is 'Quillon 1.7' || fail "Win+Space did not bring Quillon forward"
 
-# Typed letters find the first table that starts with them; Enter types its name into the editor.
+# Typed letters find the first table that starts with them; Enter types its name into the editor,
+# in brackets: Order.Archive bare would name the object Archive of a schema Order.
 type_text ord
 key Return
 wait_for 5 active_is '*query.sql*' || fail "Enter did not go back to the editor"
-expect_editor "Order.Archive"
+expect_editor "[Order.Archive]"
 key Return
 
 # Alt+A gives Orders the alias o; Enter on a field types o.<field>, Ctrl+Enter adds a comma.
@@ -36,13 +37,13 @@ wait_for 5 active_is 'Quillon 1.7' || fail "Win+Space did not bring Quillon forw
 set_alias orders o
 key Tab Return
 wait_for 5 active_is '*query.sql*' || fail "Enter on a field did not go back to the editor"
-expect_editor $'Order.Archive\no.OrderID'
+expect_editor $'[Order.Archive]\no.OrderID'
 key Return
 key super+space
 wait_for 5 active_is 'Quillon 1.7' || fail "Win+Space did not bring Quillon forward"
 key ctrl+Return
 wait_for 5 active_is '*query.sql*' || fail "Ctrl+Enter did not go back to the editor"
-expect_editor $'Order.Archive\no.OrderID\no.OrderID,'
+expect_editor $'[Order.Archive]\no.OrderID\no.OrderID,'
 
 # Win+Z rolls the window up to its caption and leaves the keyboard with the editor; again, down.
 main=$(xdotool search --onlyvisible --name '^Quillon 1.7' | head -1)
@@ -96,5 +97,5 @@ wait_for 5 active_is 'Quillon 1.7' || fail "the main window is not active"
 type_text orders
 key Return
 wait_for 5 active_is '*query.sql*' || fail "Enter did not go back to the editor"
-expect_editor $'Order.Archive\no.OrderID\no.OrderID,Orders AS o'
+expect_editor $'[Order.Archive]\no.OrderID\no.OrderID,Orders AS o'
 echo "session passed"

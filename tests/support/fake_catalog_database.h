@@ -66,6 +66,7 @@ struct CatalogReference {
 struct CatalogProcedure {
     std::string name;
     std::string definition;
+    std::string schema = "dbo";
 };
 
 class FakeCatalog {
@@ -205,9 +206,9 @@ inline std::optional<FakeAnswer> FakeCatalog::Answer(const std::string& sql) con
         return detail::One(FieldValue());
     }
     if (sql.find("INFORMATION_SCHEMA.ROUTINES") != std::string::npos) {
-        FakeAnswer answer{{"PROCEDURE_NAME", "PROCEDURE_DEF"}, {}};
+        FakeAnswer answer{{"PROCEDURE_NAME", "PROCEDURE_DEF", "PROCEDURE_SCHEMA"}, {}};
         for (const CatalogProcedure& p : procedures) {
-            answer.rows.push_back({p.name, p.definition});
+            answer.rows.push_back({p.name, p.definition, p.schema});
         }
         return answer;
     }

@@ -133,12 +133,14 @@ private:
     bool initialised_;
 };
 
-// A context whose connection talks to the fake server.
+// A context whose connection talks to the fake server, opened as a login whose default schema
+// is dbo.
 inline std::unique_ptr<db::ConnectionContext> FakeContext(FakeServer& server,
                                                           db::EngineYield* yield = nullptr) {
     auto context = std::make_unique<db::ConnectionContext>();
     context->CONN = std::make_unique<FakeConnection>(server);
     context->yield = yield;
+    context->defaultSchema = "dbo";
     return context;
 }
 
