@@ -23,3 +23,11 @@ set(QUILLON_TEST_ENVIRONMENT
     ODBCSYSINI=${CMAKE_BINARY_DIR}/odbc
     QUILLON_ODBC_STAND_IN=FreeTDS
     QUILLON_NATIVE_CATALOG_SERVER=${QUILLON_LINUX_BUILD_DIR}/bin/catalog-server)
+
+# The Wine prefix is made before the first test program runs: listing a program's tests at build
+# time then takes a fraction of a second instead of waiting for Wine to set itself up.
+set(QUILLON_WINE_PREFIX_READY ${CMAKE_BINARY_DIR}/wine-prefix/.quillon-prefix-ready)
+add_custom_command(OUTPUT ${QUILLON_WINE_PREFIX_READY}
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh --prefix=${CMAKE_BINARY_DIR}/wine-prefix --init
+    COMMENT "Making the Wine prefix of this build folder")
+add_custom_target(quillon_wine_prefix DEPENDS ${QUILLON_WINE_PREFIX_READY})

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in a private prefix, so nothing of the user's ~/.wine is
 # used or changed:  wine-run.sh --prefix=DIR PROGRAM.exe [ARG...]
-# The toolchain file (cmake/mingw-w64.cmake) gives the build folder's wine-prefix. The first run
-# creates the prefix (some seconds); later runs start in a fraction of a second.
+#                   wine-run.sh --prefix=DIR --init     (makes the prefix, runs nothing)
+# The toolchain file (cmake/mingw-w64.cmake) gives the build folder's wine-prefix; the build makes
+# it before the first test program runs (some seconds); programs start in a fraction of a second.
 set -euo pipefail
 case "${1:-}" in
     --prefix=*) export WINEPREFIX=${1#--prefix=}; shift ;;
-    *) echo "usage: wine-run.sh --prefix=DIR PROGRAM.exe [ARG...]" >&2; exit 2 ;;
+    *) echo "usage: wine-run.sh --prefix=DIR PROGRAM.exe [ARG...] | --init" >&2; exit 2 ;;
 esac
 [ $# -ge 1 ] || { echo "wine-run.sh: no program given" >&2; exit 2; }
 
@@ -14,17 +15,21 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # Console programs only: no menu entries on the host, no Mono or Gecko installers.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winemenubuilder.exe,mscoree,mshtml=}
 mkdir -p "$WINEPREFIX"
-# The prefix is made once, by whichever program comes first; programs started meanwhile (CTest
-# runs them in parallel) wait for it instead of each updating a half-made prefix.
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+# The prefix is made once, by whichever program comes first; programs started meanwhile wait for
+# it instead of each updating a half-made prefix. Wine writes its registry files early, so a
+# marker of our own says the prefix is whole.
+ready=$WINEPREFIX/.quillon-prefix-ready
+if [ ! -f "$ready" ]; then
     (
         flock 9
-        if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        if [ ! -f "$ready" ]; then
             wine wineboot --init </dev/null >/dev/null 2>&1
             wineserver -w
+            touch "$ready"
         fi
     ) 9>"$WINEPREFIX.lock"
 fi
+[ "$1" != "--init" ] || exit 0
 # One wineserver stays a minute after the last program ends, so each test program starts in a
 # fraction of a second instead of starting Wine anew.
 wineserver -p60 </dev/null >/dev/null 2>&1 || true
