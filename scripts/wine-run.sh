@@ -33,5 +33,13 @@ fi
 # One wineserver stays a minute after the last program ends, so each test program starts in a
 # fraction of a second instead of starting Wine anew.
 wineserver -p60 </dev/null >/dev/null 2>&1 || true
+# The program's output goes through a file: Wine's own background processes (started by the first
+# program, living on with the wineserver) would otherwise hold a pipe of the caller open, and a
+# caller that reads the output to its end (CTest listing the tests) would wait for a minute.
 # No standard input: a Windows console program may otherwise wait on the terminal.
-exec wine "$@" </dev/null
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+status=0
+wine "$@" </dev/null >"$output" 2>&1 || status=$?
+cat "$output"
+exit "$status"
