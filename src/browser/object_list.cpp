@@ -52,11 +52,9 @@ std::unordered_map<std::string, std::string> StoredAliases(settings::TablesAlias
     return found;
 }
 
-void LoadTablesAndViews(const db::ConnectionContext* context, settings::TablesAliasesFile& aliases,
-                        std::string_view asClause, Queue<ObjectRow>& objects,
-                        db::EngineYield& yield) {
-    std::vector<db::TableRow> tables;
-    db::LoadTablesAndViews(context, tables);
+void LoadTablesAndViews(const std::vector<db::TableRow>& tables,
+                        settings::TablesAliasesFile& aliases, std::string_view asClause,
+                        Queue<ObjectRow>& objects, db::EngineYield& yield) {
     const std::unordered_map<std::string, std::string> stored =
         tables.empty() ? std::unordered_map<std::string, std::string>() : StoredAliases(aliases);
     for (const db::TableRow& table : tables) {
@@ -83,10 +81,8 @@ void LoadTablesAndViews(const db::ConnectionContext* context, settings::TablesAl
     }
 }
 
-void LoadProcedures(const db::ConnectionContext* context, Queue<ObjectRow>& objects,
+void LoadProcedures(std::vector<db::ProcedureRow>& procedures, Queue<ObjectRow>& objects,
                     db::EngineYield& yield) {
-    std::vector<db::ProcedureRow> procedures;
-    db::QueryProcedures(context, procedures);
     for (db::ProcedureRow& procedure : procedures) {
         yield.Yield();
         ObjectRow row;
@@ -120,13 +116,31 @@ std::string RowText(std::string_view name, std::string_view alias, std::string_v
 void LoadObjectList(const db::ConnectionContext* context, std::uint8_t kind,
                     settings::TablesAliasesFile& aliases, std::string_view asClause,
                     Queue<ObjectRow>& objects, db::EngineYield& yield) {
-    objects.Free();
+    FillObjectList(FetchObjects(context, kind), aliases, asClause, objects, yield);
+}
+
+ServerObjects FetchObjects(const db::ConnectionContext* context, std::uint8_t kind) {
+    ServerObjects fetched;
+    fetched.kind = kind;
     if (kind == kTablesAndViews) {
-        LoadTablesAndViews(context, aliases, asClause, objects, yield);
+        db::LoadTablesAndViews(context, fetched.tables);
     } else if (kind == kProcedures) {
-        LoadProcedures(context, objects, yield);
+        db::QueryProcedures(context, fetched.procedures);
     }
-    objects.SortBy(&ObjectRow::DESCRIPTION);
+    return fetched;
+}
+
+void FillObjectList(ServerObjects fetched, settings::TablesAliasesFile& aliases,
+                    std::string_view asClause, Queue<ObjectRow>& objects, db::EngineYield& yield) {
+    // Made apart and taken at once: a list showing the queue is reset once, not per row.
+    Queue<ObjectRow> rows;
+    if (fetched.kind == kTablesAndViews) {
+        LoadTablesAndViews(fetched.tables, aliases, asClause, rows, yield);
+    } else if (fetched.kind == kProcedures) {
+        LoadProcedures(fetched.procedures, rows, yield);
+    }
+    rows.SortBy(&ObjectRow::DESCRIPTION);
+    objects.Replace(std::move(rows));
 }
 
 std::optional<dialogs::AliasedTable> AliasActionTable(std::uint8_t kind,

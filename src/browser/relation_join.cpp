@@ -61,8 +61,8 @@ bool IsRegularIdentifier(std::string_view name) {
         }
         const bool letter = IsUnicodeLetter(c);
         const bool allowed = first ? letter || c == U'_'
-                                   : letter || IsUnicodeDecimalDigit(c) || c == U'_' ||
-                                         c == U'@' || c == U'#' || c == U'$';
+                                   : letter || IsUnicodeDecimalDigit(c) || c == U'_' || c == U'@' ||
+                                         c == U'#' || c == U'$';
         if (!allowed) {
             return false;
         }

@@ -28,8 +28,9 @@ struct FakeServer {
     std::function<std::optional<FakeAnswer>(const std::string&)> answerOf;  // asked first
     std::optional<FakeAnswer> tables;  // the tables rowset; nullopt fails it
     bool acceptOpen = true;
-    std::function<void()> onOpen;  // runs as each open is attempted
-    bool endByFailedMove = false;  // after the last row the move fails instead of setting EOF
+    std::function<void()> onOpen;    // runs as each open is attempted
+    bool endByFailedMove = false;    // after the last row the move fails instead of setting EOF
+    std::function<void()> onCancel;  // runs on the cancelling thread
 
     std::vector<std::string> sent;
     std::vector<std::string> opened;
@@ -83,6 +84,11 @@ public:
         return server_.acceptOpen;
     }
     void Close() override { ++server_.closes; }
+    void Cancel() override {
+        if (server_.onCancel) {
+            server_.onCancel();
+        }
+    }
 
     std::unique_ptr<DatabaseResult> TablesRowset() override {
         Note(FakeServer::kTablesRowset);

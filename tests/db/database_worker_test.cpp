@@ -1,0 +1,248 @@
+// The database worker against the in-memory fake server: answers on the window's thread in the
+// order asked, cancelled requests never answered, the driver's cancel for the one running.
+#include "db/database_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "db/run_query.h"
+#include "support/fake_database.h"
+
+namespace quillon::db {
+namespace {
+
+using testing::FakeAnswer;
+using testing::FakeClient;
+using testing::FakeServer;
+
+// The window's thread as the worker sees it: posted tasks wait here until the test runs them.
+class PostedTasks {
+public:
+    DatabaseWorker::Post Poster() {
+        return [this](std::function<void()> task) {
+            std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+            posted_.notify_all();
+        };
+    }
+    // Waits for `count` tasks to be posted (or ten seconds), without running them.
+    bool WaitForPosted(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        return posted_.wait_for(lock, std::chrono::seconds(10),
+                                [&] { return tasks_.size() >= count; });
+    }
+    // Runs the tasks posted so far, in order.
+    void RunPosted() {
+        std::deque<std::function<void()>> tasks;
+        {
+            std::lock_guard lock(mutex_);
+            tasks.swap(tasks_);
+        }
+        for (auto& task : tasks) {
+            task();
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::deque<std::function<void()>> tasks_;
+};
+
+// A job that holds the worker until the gate opens: by the test, or by the connection's cancel.
+class Gate {
+public:
+    void Open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    void Enter() {
+        std::unique_lock lock(mutex_);
+        entered_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return open_; });
+    }
+    bool WaitEntered() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return entered_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false;
+    bool open_ = false;
+};
+
+class DatabaseWorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server_.answers["SELECT 1"] = FakeAnswer{{"N"}, {{std::int64_t{1}}, {std::int64_t{2}}}};
+        server_.onCancel = [this] {
+            ++cancels_;
+            gate_.Open();
+        };
+    }
+    // Opens the fake connection and runs its answer.
+    void OpenConnection(DatabaseWorker& worker) {
+        bool opened = false;
+        worker.Open(client_, "Server=x", [&](const DatabaseWorker::Opened& o) { opened = o.open; });
+        ASSERT_TRUE(posted_.WaitForPosted(1));
+        posted_.RunPosted();
+        ASSERT_TRUE(opened);
+    }
+    // A job that counts the rows of SELECT 1 and answers by noting `name`.
+    DatabaseWorker::Job Counting(const char* name) {
+        return [this, name](const ConnectionContext& context) -> DatabaseWorker::Answer {
+            int rows = 0;
+            ExecuteRows(&context, "SELECT 1", [&](DatabaseResult&) { ++rows; });
+            ran_.push_back(name);  // only the worker writes it, one job at a time
+            return [this, name, rows] {
+                answered_.push_back(std::string(name) + ":" + std::to_string(rows));
+            };
+        };
+    }
+    DatabaseWorker::Job Held() {
+        return [this](const ConnectionContext&) -> DatabaseWorker::Answer {
+            gate_.Enter();
+            ran_.push_back("held");
+            return [this] { answered_.push_back("held"); };
+        };
+    }
+
+    FakeServer server_;
+    FakeClient client_{server_};
+    PostedTasks posted_;
+    Gate gate_;
+    std::atomic<int> cancels_{0};
+    std::vector<std::string> ran_;
+    std::vector<std::string> answered_;
+};
+
+TEST_F(DatabaseWorkerTest, AnswersComeOnThePostingThreadInTheOrderAsked) {
+    DatabaseWorker worker(posted_.Poster());
+    OpenConnection(worker);
+    worker.Ask(Counting("a"));
+    worker.Ask(Counting("b"));
+    EXPECT_TRUE(worker.Busy());
+    ASSERT_TRUE(posted_.WaitForPosted(2));
+    EXPECT_TRUE(answered_.empty()) << "answers run only where they are posted";
+    EXPECT_TRUE(worker.Busy()) << "an answer not yet shown keeps the worker busy";
+    posted_.RunPosted();
+    EXPECT_EQ(answered_, (std::vector<std::string>{"a:2", "b:2"}));
+    EXPECT_FALSE(worker.Busy());
+}
+
+// When a request is cancelled decides whether it runs and whether the driver is asked to stop;
+// its answer never comes.
+struct CancelCase {
+    const char* what;
+    enum When { WhileQueued, WhileRunning, AfterPosted } when;
+    bool runs;
+    int driverCancels;
+};
+
+class CancelTest : public DatabaseWorkerTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelTest, TheCancelledAnswerIsDroppedAndTheNextComes) {
+    const CancelCase& c = GetParam();
+    DatabaseWorker worker(posted_.Poster());
+    OpenConnection(worker);
+    DatabaseWorker::RequestId cancelled = 0;
+    if (c.when == CancelCase::WhileQueued) {
+        worker.Ask(Held());
+        ASSERT_TRUE(gate_.WaitEntered());
+        cancelled = worker.Ask(Counting("cancelled"));
+        worker.Cancel(cancelled);
+        gate_.Open();
+        ASSERT_TRUE(posted_.WaitForPosted(1));
+        posted_.RunPosted();  // the held job's answer
+        answered_.clear();
+        ran_.clear();
+    } else if (c.when == CancelCase::WhileRunning) {
+        cancelled = worker.Ask(Held());
+        ASSERT_TRUE(gate_.WaitEntered());
+        worker.Cancel(cancelled);  // the fake's cancel opens the gate, as the driver ends a query
+    } else {
+        cancelled = worker.Ask(Counting("cancelled"));
+        ASSERT_TRUE(posted_.WaitForPosted(1));
+        worker.Cancel(cancelled);
+    }
+    worker.Ask(Counting("next"));
+    ASSERT_TRUE(posted_.WaitForPosted(c.when == CancelCase::AfterPosted ? 2 : 1));
+    posted_.RunPosted();
+    EXPECT_EQ(answered_, std::vector<std::string>{"next:2"}) << c.what;
+    const bool ran = std::find_if(ran_.begin(), ran_.end(), [](const std::string& job) {
+                         return job != "next";
+                     }) != ran_.end();
+    EXPECT_EQ(ran, c.runs) << c.what;
+    EXPECT_EQ(cancels_.load(), c.driverCancels) << c.what;
+    EXPECT_FALSE(worker.Busy()) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Worker, CancelTest,
+                         ::testing::Values(CancelCase{"waiting behind another job: never runs",
+                                                      CancelCase::WhileQueued, false, 0},
+                                           CancelCase{"running: the driver is asked to stop",
+                                                      CancelCase::WhileRunning, true, 1},
+                                           CancelCase{"answered but not yet shown: dropped",
+                                                      CancelCase::AfterPosted, true, 0}));
+
+TEST_F(DatabaseWorkerTest, AFailedOpenAnswersTheReasonAndLeavesNoConnection) {
+    server_.acceptOpen = false;
+    DatabaseWorker worker(posted_.Poster());
+    DatabaseWorker::Opened opened{.initialised = false, .open = true, .reason = "x"};
+    worker.Open(client_, "Server=x   ", [&](const DatabaseWorker::Opened& o) { opened = o; });
+    worker.Ask(Counting("after"));
+    ASSERT_TRUE(posted_.WaitForPosted(2));
+    posted_.RunPosted();
+    EXPECT_TRUE(opened.initialised);
+    EXPECT_FALSE(opened.open);
+    EXPECT_EQ(server_.opened, std::vector<std::string>{"Server=x"});
+    EXPECT_EQ(answered_.back(), "after:0") << "no connection: nothing is asked of the server";
+}
+
+TEST_F(DatabaseWorkerTest, AnUninitialisedClientOpensNothing) {
+    FakeClient uninitialised(server_, false);
+    DatabaseWorker worker(posted_.Poster());
+    DatabaseWorker::Opened opened{.initialised = true, .open = true, .reason = {}};
+    worker.Open(uninitialised, "Server=x", [&](const DatabaseWorker::Opened& o) { opened = o; });
+    ASSERT_TRUE(posted_.WaitForPosted(1));
+    posted_.RunPosted();
+    EXPECT_FALSE(opened.initialised);
+    EXPECT_FALSE(opened.open);
+    EXPECT_TRUE(server_.opened.empty());
+}
+
+TEST_F(DatabaseWorkerTest, ReopeningClosesTheOldConnectionOnTheWorker) {
+    DatabaseWorker worker(posted_.Poster());
+    OpenConnection(worker);
+    OpenConnection(worker);
+    EXPECT_EQ(server_.closes, 1);
+}
+
+TEST_F(DatabaseWorkerTest, TheEndCancelsTheRunningJobAndClosesTheConnection) {
+    {
+        DatabaseWorker worker(posted_.Poster());
+        OpenConnection(worker);
+        worker.Ask(Held());
+        ASSERT_TRUE(gate_.WaitEntered());
+    }
+    EXPECT_EQ(cancels_.load(), 1);
+    EXPECT_EQ(server_.closes, 1);
+    posted_.RunPosted();
+    EXPECT_TRUE(answered_.empty());
+}
+
+}  // namespace
+}  // namespace quillon::db
