@@ -87,6 +87,7 @@ void MainWindow::NewObjectSelection() {
                               detailObject_ = object;
                               form_->Display();
                               FocusObjectsAfterLoad(focus);
+                              detailSwitchPosted_ = true;
                               ControlEvents::For(client_)->Post(form_->Find("?LOC:TABLEOBJECTS"),
                                                                 ControlEvent::Accepted);
                               ShowLoading();

@@ -298,7 +298,8 @@ TEST_F(MainWindowTest, TheRelationsOfOrdersAndCustomersNameBothSides) {
     rows = Rows(tree);
     EXPECT_NE(std::find(rows.begin(), rows.end(),
                         "Customers.PK_Customers <->> Orders.FK_Orders_Customers"),
-              rows.end());
+              rows.end())
+        << ::testing::PrintToString(rows);
 }
 
 TEST_F(MainWindowTest, EnterOnARelationTypesItsJoinWithTheAliases) {
@@ -493,7 +494,7 @@ TEST_F(MainWindowTest, AStoppedServerNeverHoldsTheWindowAndANewSelectionDropsIts
     ASSERT_NE(customers, currencies);
     ASSERT_GT(columns->model()->rowCount(), 2);
     std::vector<std::vector<std::string>> shown;  // every content of the fields list from here
-    QObject watching;  // ends the watch with the test
+    QObject watching;                             // ends the watch with the test
     QObject::connect(columns->model(), &QAbstractItemModel::modelReset, &watching,
                      [&] { shown.push_back(Rows(columns)); });
 
