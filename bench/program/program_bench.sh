@@ -62,7 +62,7 @@ measure_idle() {
     t1=$(ticks "$1")
     w1=$(wakeups "$1")
     awk -v t=$((t1 - t0)) -v w=$((w1 - w0)) -v hz="$hz" -v s="$idle_seconds" \
-        'BEGIN { printf "%.2f %.1f", 100 * t / hz / s, w / s }'
+        'BEGIN { printf "%.2f %.1f\n", 100 * t / hz / s, w / s }'
 }
 read -r idle idle_wakeups < <(measure_idle "$quillon_pid")
 # The 10 ms tick the main window had before, measured the same way in the same run: a window of
