@@ -52,7 +52,13 @@ rss_kb=$(awk '/^VmRSS:/ { print $2 }' "/proc/$quillon_pid/status")
 hz=$(getconf CLK_TCK)
 # CPU time (clock ticks) of a process, and its wake-ups: the context switches of all its threads.
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-wakeups() { cat /proc/"$1"/task/*/status | awk '/ctxt_switches:/ { n += $2 } END { print n }'; }
+# One line per thread: its id and its context switches so far.
+wakeups() {
+    local task
+    for task in /proc/"$1"/task/*; do
+        awk -v tid="${task##*/}" '/ctxt_switches:/ { n += $2 } END { print tid, n }' "$task/status" 2>/dev/null
+    done
+}
 # Idle CPU in % of a core and wake-ups per second of process $1 over $idle_seconds.
 measure_idle() {
     local t0 w0 t1 w1
@@ -61,8 +67,10 @@ measure_idle() {
     sleep "$idle_seconds"
     t1=$(ticks "$1")
     w1=$(wakeups "$1")
-    awk -v t=$((t1 - t0)) -v w=$((w1 - w0)) -v hz="$hz" -v s="$idle_seconds" \
-        'BEGIN { printf "%.2f %.1f\n", 100 * t / hz / s, w / s }'
+    # A thread that ended meanwhile takes its switches with it: only the growth of each counts.
+    awk -v t=$((t1 - t0)) -v hz="$hz" -v s="$idle_seconds" \
+        'NR == FNR { before[$1] = $2; next } { w += $2 - before[$1] }
+         END { printf "%.2f %.1f\n", 100 * t / hz / s, w / s }' <(echo "$w0") <(echo "$w1")
 }
 read -r idle idle_wakeups < <(measure_idle "$quillon_pid")
 # The 10 ms tick the main window had before, measured the same way in the same run: a window of

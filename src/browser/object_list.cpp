@@ -6,6 +6,7 @@
 #include "db/catalog_loads.h"
 #include "db/catalog_queries.h"
 #include "platform/core/text.h"
+#include "platform/core/unicode_rules.h"
 
 namespace quillon::browser {
 
@@ -25,7 +26,7 @@ dialogs::AliasedTable AliasedTableOf(const ObjectRow& row) {
 
 // A key of the aliases file's find key (object id, catalog, schema and the first 20 characters
 // of the name), spelled so that equal texts are the keys the file takes for equal: trailing
-// blanks dropped, ASCII letter case ignored.
+// blanks dropped, letter case ignored in every script, as the file's keys ignore it.
 std::string AliasKeyText(std::int32_t objectId, std::string_view catalog, std::string_view schema,
                          std::string_view tableName) {
     const std::string name = dialogs::AliasTableName(tableName);
@@ -33,9 +34,7 @@ std::string AliasKeyText(std::int32_t objectId, std::string_view catalog, std::s
     for (const std::string_view part :
          {TrimTrailingBlanks(catalog), TrimTrailingBlanks(schema), TrimTrailingBlanks(name)}) {
         key += '\x1f';
-        for (const char c : part) {
-            key += AsciiLower(c);
-        }
+        key += FoldCase(part);
     }
     return key;
 }

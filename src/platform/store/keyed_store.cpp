@@ -6,8 +6,9 @@
 
 #include "platform/core/message_box.h"
 #include "platform/core/text.h"
-#include "platform/store/cipher_format.h"
+#include "platform/core/unicode_rules.h"
 #include "platform/core/utf8_path.h"
+#include "platform/store/cipher_format.h"
 
 namespace quillon::platform::store {
 
@@ -20,6 +21,18 @@ struct StatementFinalizer {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+// SQLite's own NOCASE folds A-Z alone. The keys of the data files ignore letter case in every
+// script (German, Greek, Cyrillic names), so NOCASE is replaced on each connection; the files
+// keep naming NOCASE, and their format stays what every build and the sqlcipher shell read.
+int CompareFoldingCase(void*, int lengthA, const void* a, int lengthB, const void* b) {
+    const std::string x =
+        FoldCase(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(lengthA)));
+    const std::string y =
+        FoldCase(std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(lengthB)));
+    const int order = x.compare(y);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
 
 std::string QuotedName(std::string_view name) {
     return "\"" + DoubleEach(name, '"') + "\"";
@@ -70,6 +83,10 @@ bool KeyedStore::Open() {
     int code = sqlite3_open_v2(Utf8FromPath(path_).c_str(), &raw,
                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     connection->db.reset(raw);
+    if (code == SQLITE_OK) {
+        code = sqlite3_create_collation_v2(raw, "NOCASE", SQLITE_UTF8, nullptr, CompareFoldingCase,
+                                           nullptr);
+    }
     if (code == SQLITE_OK && !password_.empty()) {
         code = sqlite3_key(raw, password_.data(), static_cast<int>(password_.size()));
         if (code == SQLITE_OK) {
@@ -101,6 +118,11 @@ bool KeyedStore::Open() {
             ddl += ");";
         }
         code = sqlite3_exec(raw, ddl.c_str(), nullptr, nullptr, nullptr);
+    }
+    if (code == SQLITE_OK) {
+        // Indexes written by a build that folded A-Z alone are ordered anew. It fails, and the
+        // file stays as it is, where two keys kept apart then are now one.
+        sqlite3_exec(raw, "REINDEX NOCASE", nullptr, nullptr, nullptr);
     }
     if (code != SQLITE_OK) {
         lastError_ = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(code);
