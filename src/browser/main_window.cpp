@@ -361,16 +361,24 @@ void MainWindow::Insert(QWidget* list, bool withComma) {
             return;  // names the server did not give: no join to type
         }
     } else {
-        // The fields shown are those of the object they were loaded for, which a selection
-        // whose fields are still on their way does not change.
-        const ColumnDetailRow* column = details_.TABLE_COLUMNS.At(selected);
-        if (column == nullptr || object == nullptr) {
+        if (object == nullptr) {
             return;
         }
         // The object as the list shows it now, when it is that one: it may have a new alias.
         const bool same = object->OBJECT_ID == detailObject_.OBJECT_ID &&
                           object->OBJECT_SCHEMA == detailObject_.OBJECT_SCHEMA &&
                           object->OBJECT_NAME == detailObject_.OBJECT_NAME;
+        if (!same && requests_->Loading()) {
+            // The selection's fields are still on their way: the key is carried out on the same
+            // row once they are shown, as if it had waited for them.
+            pendingInsert_ = std::pair{selected, withComma};
+            return;
+        }
+        // Otherwise the fields shown are those of the object they were loaded for.
+        const ColumnDetailRow* column = details_.TABLE_COLUMNS.At(selected);
+        if (column == nullptr) {
+            return;
+        }
         text =
             FieldText(same ? object->OBJ_ALIAS : detailObject_.OBJ_ALIAS, column->NAME, withComma);
     }
@@ -725,17 +733,27 @@ void MainWindow::Release() {
     }
 }
 
+void MainWindow::NoteOwnWindows(const std::set<WindowId>& windows) {
+    for (const WindowId window : windows) {
+        tracking_->AddOwnWindow(window);
+    }
+}
+
 int RunMainWindow(MainWindowServices& services) {
     auto& globals = services.globals;
     globals.GLO_PREFER = settings::LoadPreferences(services.settings, globals.GLO_REGISTRYKEY);
     db::LogonWindowLogic logon(services.settings, globals.GLO_REGISTRYKEY,
                                globals.GLO_CONNECTIONSTRING, services.dataFiles.DBConnections,
                                services.messages, services.client);
+    std::set<WindowId> shown;
+    services.dialogs.windowShown = [&shown](WindowId window) { shown.insert(window); };
     if (dialogs::LogonWindow(logon, services.dataFiles.DBConnections, services.dialogs,
                              globals.GLO_PREFER.FONTNAME) == 0) {
+        services.dialogs.windowShown = {};
         return 0;
     }
     MainWindow window(services);
+    window.NoteOwnWindows(shown);
     window.Open();
     return QApplication::exec();
 }

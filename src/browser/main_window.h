@@ -8,8 +8,10 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "browser/catalog_requests.h"
 #include "browser/main_layout.h"
@@ -80,6 +82,9 @@ public:
     void EndSessionNow();
 
     const std::string& StatusText() const { return infoStr_; }
+    // Windows the program showed before this one (the connect window): never a target, also
+    // while the window manager still names one that has just closed.
+    void NoteOwnWindows(const std::set<WindowId>& windows);
     // Whether a catalog load runs or waits (the wait cursor is over the lists meanwhile).
     bool Loading() const {
         return detailSwitchPosted_ || (requests_ != nullptr && requests_->Loading());
@@ -172,6 +177,8 @@ private:
     DetailQueues details_;
     ObjectRow detailObject_;           // the object whose fields TABLE_COLUMNS holds
     bool detailSwitchPosted_ = false;  // a loaded selection's tree is still to be asked for
+    // Enter (row, with comma) in the fields list while the selection's fields were on their way.
+    std::optional<std::pair<int, bool>> pendingInsert_;
 
     std::unique_ptr<Hook> hook_;
     std::unique_ptr<HotKey> hotKey_;

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QTreeView>
+#include <utility>
 
 #include "browser/main_window.h"
 #include "db/database_connection.h"
@@ -80,6 +81,7 @@ void MainWindow::NewObjectSelection() {
     auto* list = form_->Find<QTreeView>("?LIST_OBJECTS");
     const ObjectRow* current = objects_.At(ControlEvents::SelectedPosition(list));
     const QPointer<QWidget> focus = QApplication::focusWidget();
+    pendingInsert_.reset();  // a key for the fields of the selection before
     if (current != nullptr && listedKind_ == kTablesAndViews) {
         requests_->Fields(*current,
                           [this, object = *current, focus](Queue<ColumnDetailRow> columns) {
@@ -88,6 +90,11 @@ void MainWindow::NewObjectSelection() {
                               form_->Display();
                               FocusObjectsAfterLoad(focus);
                               detailSwitchPosted_ = true;
+                              if (const auto pending = std::exchange(pendingInsert_, {})) {
+                                  auto* fields = form_->Find<QTreeView>("?LIST_TABLE_COLUMNS");
+                                  ControlEvents::For(client_)->SelectRow(fields, pending->first);
+                                  Insert(fields, pending->second);
+                              }
                               ControlEvents::For(client_)->Post(form_->Find("?LOC:TABLEOBJECTS"),
                                                                 ControlEvent::Accepted);
                               ShowLoading();

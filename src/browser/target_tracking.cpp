@@ -18,7 +18,6 @@ TargetTracking::TargetTracking(platform::desktop::DesktopServices& desktop, Wind
     desktop_.WatchForeground([this] { TrackNow(); });
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { ColourActiveList(now); });
-    TrackNow();
     ColourActiveList(QApplication::focusWidget());
 }
 

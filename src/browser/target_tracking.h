@@ -29,7 +29,8 @@ public:
 
     // A window of the program: never a target, also once it has closed.
     void AddOwnWindow(WindowId window) { ownWindows_.insert(window); }
-    // Looks at the foreground now (what the desktop reported so far).
+    // Looks at the foreground now (what the desktop reported so far); the reports follow by
+    // themselves from the start.
     void TrackNow();
     // Colours the focused list again, in the colour now in force.
     void RecolourNow();

@@ -557,5 +557,41 @@ TEST_F(MainWindowTest, AStoppedServerNeverHoldsTheWindowAndANewSelectionDropsIts
     EXPECT_NE(columns->viewport()->cursor().shape(), Qt::WaitCursor);
 }
 
+// Enter on the fields list while the new selection's fields are on their way types the field of
+// that selection once it is shown, never one of the table shown before.
+TEST_F(MainWindowTest, EnterWhileTheFieldsAreOnTheirWayTypesTheNewSelectionsField) {
+    Open();
+    SelectObject("Orders");
+    const pid_t server = server_->pid();
+    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    struct Continue {
+        pid_t pid;
+        ~Continue() { ::kill(pid, SIGCONT); }
+    } continueAtEnd{server};
+    ClickObject("Customers");
+    ASSERT_TRUE(window_->Loading());
+    QTreeView* columns = List("?LIST_TABLE_COLUMNS");
+    columns->setFocus();
+    ControlEvents::For(columns)->SelectRow(columns, 1);
+    const QString before = editor_->Text();
+    Press(columns, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(editor_->Text(), before) << "nothing is typed before the fields are there";
+    ASSERT_EQ(::kill(server, SIGCONT), 0);
+    EXPECT_EQ(EditorTextAfterPaste(before), QStringLiteral("SELECT CustomerID FROM t"));
+}
+
+// The target follows the desktop's reports of a new foreground window, without a tick: the last
+// foreground window that is not the program's own.
+TEST_F(MainWindowTest, TheTargetIsTheLastForeignForegroundWindow) {
+    Open();
+    rig_->globals.GLO_PREVIOUSWINDOW = 0;
+    auto& desktop = session_->Services();
+    desktop.SetForegroundWindow(editor_->Window());
+    EXPECT_TRUE(WaitUntil([&] { return rig_->globals.GLO_PREVIOUSWINDOW == editor_->Window(); }));
+    Activate();
+    EXPECT_EQ(rig_->globals.GLO_PREVIOUSWINDOW, editor_->Window()) << "never the program's own";
+}
+
 }  // namespace
 }  // namespace quillon::browser

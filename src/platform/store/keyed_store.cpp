@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <system_error>
 
 #include "platform/core/message_box.h"
@@ -39,6 +40,44 @@ std::string QuotedName(std::string_view name) {
 }
 
 }  // namespace
+
+// Whether the file's indexes may still be in the order of SQLite's own NOCASE: it was never
+// ordered anew (user_version 0) and a text holds a character beyond ASCII, where the two differ.
+bool KeyedStore::OrderedByAsciiCase(sqlite3* db) const {
+    int version = -1;
+    sqlite3_exec(
+        db, "PRAGMA user_version",
+        [](void* out, int, char** values, char**) {
+            *static_cast<int*>(out) = values[0] != nullptr ? std::atoi(values[0]) : -1;
+            return 0;
+        },
+        &version, nullptr);
+    if (version != 0) {
+        return false;
+    }
+    std::string beyondAscii;
+    for (const StoreColumn& column : layout_.columns) {
+        if (column.text) {
+            beyondAscii += (beyondAscii.empty() ? "" : " OR ") + std::string("length(CAST(") +
+                           QuotedName(column.name) + " AS BLOB))<>length(" +
+                           QuotedName(column.name) + ")";
+        }
+    }
+    if (beyondAscii.empty()) {
+        return false;
+    }
+    bool found = false;
+    const std::string sql =
+        "SELECT 1 FROM " + QuotedName(layout_.table) + " WHERE " + beyondAscii + " LIMIT 1";
+    sqlite3_exec(
+        db, sql.c_str(),
+        [](void* out, int, char**, char**) {
+            *static_cast<bool*>(out) = true;
+            return 0;
+        },
+        &found, nullptr);
+    return found;
+}
 
 std::string StoreErrorText(std::string_view fileName, std::string_view detail) {
     std::string text = "Error accessing ";
@@ -119,10 +158,10 @@ bool KeyedStore::Open() {
         }
         code = sqlite3_exec(raw, ddl.c_str(), nullptr, nullptr, nullptr);
     }
-    if (code == SQLITE_OK) {
-        // Indexes written by a build that folded A-Z alone are ordered anew. It fails, and the
-        // file stays as it is, where two keys kept apart then are now one.
-        sqlite3_exec(raw, "REINDEX NOCASE", nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK && OrderedByAsciiCase(raw)) {
+        // Indexes written by a build that folded A-Z alone are ordered anew, once. It fails, and
+        // the file stays as it is, where two keys kept apart then are now one.
+        sqlite3_exec(raw, "REINDEX NOCASE; PRAGMA user_version = 1", nullptr, nullptr, nullptr);
     }
     if (code != SQLITE_OK) {
         lastError_ = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(code);
