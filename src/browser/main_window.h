@@ -44,6 +44,8 @@ class CaptionBar;
 namespace quillon::browser {
 
 inline constexpr std::string_view kMainCaption = "Quillon 1.7";
+// The designed size of the window's client area, in dialog units.
+inline constexpr QSize kMainDesignedSize{149, 187};
 
 // What the main window needs of the program.
 struct MainWindowServices {
