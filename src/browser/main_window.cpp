@@ -172,12 +172,7 @@ MainWindow::MainWindow(MainWindowServices& services)
     tracking_ = std::make_unique<TargetTracking>(
         services_.desktop.Services(), services_.globals.GLO_PREVIOUSWINDOW, coloured,
         [this] { return services_.globals.GLO_PREFER.ACTIVELISTCOLOR; });
-    worker_ = std::make_unique<db::DatabaseWorker>([this](std::function<void()> answer) {
-        // Any thread: a queued call runs on the window's thread, and never once the window is
-        // gone.
-        QMetaObject::invokeMethod(this, std::move(answer), Qt::QueuedConnection);
-    });
-    requests_ = std::make_unique<CatalogRequests>(*worker_);
+    StartWorker();
 
     // The split bar sits over the object list's last line, and takes the mouse there.
     auto* split = form_->Find("?REGIONSPLIT");
@@ -420,7 +415,10 @@ void MainWindow::Reconnect() {
                                services_.client);
     if (dialogs::LogonWindow(logon, services_.dataFiles.DBConnections, services_.dialogs,
                              globals.GLO_PREFER.FONTNAME, this) == 1) {
-        ConnectAndLoad();  // drops whatever the old connection still loads
+        // A worker of its own for the new connection: the old one may be held in the driver by
+        // a server that stopped answering, and ends by itself; its answers are dropped.
+        StartWorker();
+        ConnectAndLoad();
     } else {
         form_->Find("?LIST_OBJECTS")->setFocus();
     }
@@ -547,6 +545,17 @@ void MainWindow::Release() {
         services_.dataFiles.TablesAliases.Close();
         aliasesOpened_ = false;
     }
+}
+
+void MainWindow::StartWorker() {
+    requests_.reset();
+    worker_ = std::make_unique<db::DatabaseWorker>([this](std::function<void()> answer) {
+        // Any thread: a queued call runs on the window's thread, and never once the window is
+        // gone.
+        QMetaObject::invokeMethod(this, std::move(answer), Qt::QueuedConnection);
+    });
+    requests_ = std::make_unique<CatalogRequests>(*worker_);
+    ShowLoading();
 }
 
 void MainWindow::NoteOwnWindows(const std::set<WindowId>& windows) {

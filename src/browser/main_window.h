@@ -115,6 +115,8 @@ private:
     void LoadObjects();
     void SelectLoaded(const KindSwitchAnswer& loaded);
     void ShowLoading();
+    // A new database worker (and its requests) in place of the one before.
+    void StartWorker();
     // Gives ?LIST_OBJECTS the focus unless the user moved it since `before`.
     void FocusObjectsAfterLoad(const QPointer<QWidget>& before);
     void ShowDetailKinds(bool heightAllows);

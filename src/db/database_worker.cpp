@@ -58,18 +58,21 @@ DatabaseWorker::~DatabaseWorker() {
     std::unique_lock lock(s.mutex);
     s.queue.clear();
     s.asked.clear();
-    if (s.running != 0 && s.context.CONN) {
+    const bool busy = s.running != 0;
+    if (busy && s.context.CONN) {
         s.context.CONN->Cancel();
     }
     s.stop = true;
     s.wake.notify_one();
-    const bool ended =
-        s.ended.wait_for(lock, std::chrono::milliseconds(kEndWaitMs), [&s] { return s.done; });
+    // A job still running may be held by a server that answers not even the cancel: the window
+    // does not wait for it. An idle worker closes its connection first.
+    const bool ended = !busy && s.ended.wait_for(lock, std::chrono::milliseconds(kEndWaitMs),
+                                                 [&s] { return s.done; });
     lock.unlock();
     if (ended) {
         s.thread.join();
     } else {
-        s.thread.detach();  // it holds the state and ends with the driver's time limit
+        s.thread.detach();  // it holds the state and ends by itself
     }
 }
 

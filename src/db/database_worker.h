@@ -31,9 +31,9 @@ public:
     using RequestId = std::uint64_t;
 
     explicit DatabaseWorker(Post post);
-    // Cancels every request and closes the connection. A worker held in the driver by a server
-    // that does not answer even the cancel is left to end by itself (after the driver's time
-    // limits) rather than keep the window from closing.
+    // Cancels every request and closes the connection on the worker's thread. A worker running
+    // a job is not waited for (a server that stopped answering may hold it in the driver until
+    // the driver's time limits): it ends by itself, and its answers are dropped.
     ~DatabaseWorker();
     DatabaseWorker(const DatabaseWorker&) = delete;
     DatabaseWorker& operator=(const DatabaseWorker&) = delete;
@@ -60,7 +60,7 @@ public:
     // Requests asked and neither answered nor cancelled.
     bool Busy() const;
 
-    // How long the destructor waits for a worker held in the driver.
+    // How long the destructor waits for an idle worker to close its connection.
     static constexpr int kEndWaitMs = 2000;
 
 private:

@@ -593,5 +593,38 @@ TEST_F(MainWindowTest, TheTargetIsTheLastForeignForegroundWindow) {
     EXPECT_EQ(rig_->globals.GLO_PREVIOUSWINDOW, editor_->Window()) << "never the program's own";
 }
 
+// Reconnect and the connect window answer while the old server is stopped in the middle of a
+// load, and the new connection's lists come without waiting for the old server.
+TEST_F(MainWindowTest, ReconnectWorksWhileTheOldServerIsStopped) {
+    Open();
+    SelectObject("Orders");
+    std::optional<testing::CatalogServerProcess> old = std::move(server_);
+    ASSERT_EQ(::kill(old->pid(), SIGSTOP), 0);
+    struct Continue {
+        pid_t pid;
+        ~Continue() { ::kill(pid, SIGCONT); }
+    } continueAtEnd{old->pid()};
+    ClickObject("Customers");
+    ASSERT_TRUE(window_->Loading());
+
+    StartServer();  // another server, on a port of its own
+    ASSERT_TRUE(server_);
+    const auto loggedOn = testing::WhenModal([&](QWidget* logon) {
+        auto* serverEntry = logon->findChild<QLineEdit*>(QStringLiteral("?LOGON:SERVER"));
+        serverEntry->selectAll();
+        QTest::keyClicks(serverEntry, QString::fromStdString(server_->ServerValue()));
+        QTest::keyClicks(logon->findChild<QLineEdit*>(QStringLiteral("?LOGON:PASSWORD")),
+                         QStringLiteral("demo"));
+        QTest::keyClick(logon->findChild<QLineEdit*>(QStringLiteral("?LOGON:PASSWORD")),
+                        Qt::Key_Return);
+    });
+    Click(Control("?BUTTONRECONNECT"));
+    ASSERT_TRUE(*loggedOn);
+    Settle();
+    EXPECT_EQ(window_->StatusText(), "Server: " + server_->ServerValue() + " DB: Orders");
+    SelectObject("Customers");
+    EXPECT_FALSE(Rows(List("?LIST_TABLE_COLUMNS")).empty());
+}
+
 }  // namespace
 }  // namespace quillon::browser

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -175,15 +176,32 @@ TEST_F(DatabaseWorkerTest, ReopeningClosesTheOldConnectionOnTheWorker) {
     EXPECT_EQ(server_.closes, 1);
 }
 
-TEST_F(DatabaseWorkerTest, TheEndCancelsTheRunningJobAndClosesTheConnection) {
+// The end of the worker: an idle one closes its connection before it is gone; a running job is
+// cancelled and not waited for (its server may never answer), and it closes the connection on
+// its own thread when it ends.
+TEST_F(DatabaseWorkerTest, TheEndClosesTheConnectionAndCancelsWithoutWaiting) {
     {
         DatabaseWorker worker(posted_.Poster());
         OpenConnection(worker);
-        worker.Ask(Held());
-        ASSERT_TRUE(gate_.WaitEntered());
+    }
+    EXPECT_EQ(server_.closes, 1) << "an idle worker closes before it is gone";
+
+    std::promise<void> closed;
+    server_.onClose = [&closed] { closed.set_value(); };
+    Gate released;  // the job ends only when the test lets it, whatever the cancel says
+    server_.onCancel = [this] { ++cancels_; };
+    {
+        DatabaseWorker worker(posted_.Poster());
+        OpenConnection(worker);
+        worker.Ask([&released](const ConnectionContext&) -> DatabaseWorker::Answer {
+            released.Enter();
+            return [] {};
+        });
+        ASSERT_TRUE(released.WaitEntered());
     }
     EXPECT_EQ(cancels_.load(), 1);
-    EXPECT_EQ(server_.closes, 1);
+    released.Open();
+    EXPECT_EQ(closed.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
     posted_.RunPosted();
     EXPECT_TRUE(answered_.empty());
 }

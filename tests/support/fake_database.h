@@ -31,6 +31,7 @@ struct FakeServer {
     std::function<void()> onOpen;    // runs as each open is attempted
     bool endByFailedMove = false;    // after the last row the move fails instead of setting EOF
     std::function<void()> onCancel;  // runs on the cancelling thread
+    std::function<void()> onClose;   // runs on the closing thread
 
     std::vector<std::string> sent;
     std::vector<std::string> opened;
@@ -83,7 +84,12 @@ public:
         }
         return server_.acceptOpen;
     }
-    void Close() override { ++server_.closes; }
+    void Close() override {
+        ++server_.closes;
+        if (server_.onClose) {
+            server_.onClose();
+        }
+    }
     void Cancel() override {
         if (server_.onCancel) {
             server_.onCancel();
