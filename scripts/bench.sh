@@ -12,7 +12,8 @@ quick=""
 [ -f "$build/build.ninja" ] ||
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target quillon quillon_help catalog-server catalog_load catalog_server_bench \
-    logon_bench desktop_tick_bench desktop_idle_tick locator_type_ahead_bench main_window_bench >/dev/null
+    logon_bench desktop_tick_bench desktop_idle_tick locator_type_ahead_bench main_window_bench \
+    main_window_event_loop_bench >/dev/null
 
 results=$build/bench-results.txt
 x11=("$root/scripts/with-x11.sh")
@@ -33,6 +34,7 @@ run() {
     run "${x11[@]}" "$build/bin/desktop_idle_tick" "$seconds"
     run "$build/bin/locator_type_ahead_bench"
     run "${x11[@]}" "$build/bin/main_window_bench" "$seconds"
+    run "${x11[@]}" "$build/bin/main_window_event_loop_bench" 3
     run "${x11[@]}" "$root/bench/program/program_bench.sh" 5 "$seconds"
     echo
     echo "## the Debian package"

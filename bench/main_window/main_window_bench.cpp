@@ -65,14 +65,23 @@ struct Run {
     std::unique_ptr<testing::MainWindowRig> rig;
     std::unique_ptr<browser::MainWindow> window;
 
-    // Seconds from the window's creation to its first showing with the list loaded.
+    // Seconds from the window's creation to its showing with the list and first fields loaded.
     double Open() {
         QElapsedTimer timer;
         timer.start();
         window = std::make_unique<browser::MainWindow>(rig->services);
         window->Open();
         static_cast<void>(QTest::qWaitForWindowExposed(window.get()));
+        Settle();
         return timer.nsecsElapsed() / 1e9;
+    }
+    // Until the loads the window asked for are shown, with what they posted.
+    void Settle() {
+        testing::WaitUntil([&] {
+            QApplication::processEvents();
+            QApplication::processEvents();
+            return !window->Loading();
+        });
     }
 };
 
@@ -109,7 +118,7 @@ int main(int argc, char** argv) {
             events->SelectRow(objects, 2 + i * 7);
             timer.start();
             events->Raise(objects, platform::window::ControlEvent::NewSelection);
-            QApplication::processEvents();  // the posted detail switch
+            run.Settle();  // the fields, and the posted detail switch
             total += timer.nsecsElapsed() / 1e6;
         }
         std::printf("new selection to its fields shown: %.1f ms (mean of %d), %d fields\n",

@@ -49,14 +49,40 @@ done
 
 sleep 1
 rss_kb=$(awk '/^VmRSS:/ { print $2 }' "/proc/$quillon_pid/status")
-ticks() { awk '{ print $14 + $15 }' "/proc/$quillon_pid/stat"; }
-before=$(ticks)
-sleep "$idle_seconds"
-after=$(ticks)
 hz=$(getconf CLK_TCK)
-idle=$(awk -v t=$((after - before)) -v hz="$hz" -v s="$idle_seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }')
+# CPU time (clock ticks) of a process, and its wake-ups: the context switches of all its threads.
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# One line per thread: its id and its context switches so far.
+wakeups() {
+    local task
+    for task in /proc/"$1"/task/*; do
+        awk -v tid="${task##*/}" '/ctxt_switches:/ { n += $2 } END { print tid, n }' "$task/status" 2>/dev/null
+    done
+}
+# Idle CPU in % of a core and wake-ups per second of process $1 over $idle_seconds.
+measure_idle() {
+    local t0 w0 t1 w1
+    t0=$(ticks "$1")
+    w0=$(wakeups "$1")
+    sleep "$idle_seconds"
+    t1=$(ticks "$1")
+    w1=$(wakeups "$1")
+    # A thread that ended meanwhile takes its switches with it: only the growth of each counts.
+    awk -v t=$((t1 - t0)) -v hz="$hz" -v s="$idle_seconds" \
+        'NR == FNR { before[$1] = $2; next } { w += $2 - before[$1] }
+         END { printf "%.2f %.1f\n", 100 * t / hz / s, w / s }' <(echo "$w0") <(echo "$w1")
+}
+read -r idle idle_wakeups < <(measure_idle "$quillon_pid")
+# The 10 ms tick the main window had before, measured the same way in the same run: a window of
+# five lists that asks the foreground window and looks up the focused list every 10 ms.
+"$QUILLON_BUILD_DIR/bin/desktop_idle_tick" $((idle_seconds + 3)) tick >/dev/null 2>&1 &
+tick_pid=$!
+sleep 1
+read -r tick_idle tick_wakeups < <(measure_idle "$tick_pid")
+wait "$tick_pid" 2>/dev/null || true
 
 printf 'start to the connect window      %6s ms (median of %s)\n' "$(printf '%s\n' "${connect_ms[@]}" | median)" "$runs"
 printf 'OK to the main window, demo db   %6s ms (median of %s)\n' "$(printf '%s\n' "${main_ms[@]}" | median)" "$runs"
 printf 'memory with the demo database    %6s MB resident\n' "$((rss_kb / 1024))"
-printf 'idle CPU over %s s               %6s %% of a core\n' "$idle_seconds" "$idle"
+printf 'idle over %s s: the program      %6s %% of a core, %s wake-ups/s\n' "$idle_seconds" "$idle" "$idle_wakeups"
+printf 'idle over %s s: the old 10 ms tick %4s %% of a core, %s wake-ups/s\n' "$idle_seconds" "$tick_idle" "$tick_wakeups"

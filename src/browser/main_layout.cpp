@@ -1,5 +1,9 @@
 #include "browser/main_layout.h"
 
+#include <cstdint>
+
+#include "settings/settings_records.h"
+
 namespace quillon::browser {
 
 std::optional<SplitLayout> MoveSplit(const SplitLayout& now, int mouseY) {
@@ -58,6 +62,25 @@ Roll ToggleRollHeight(int height, int savedHeight, int designedHeight) {
     }
     // Made this low by hand: back to the saved height, or to the designed one without any.
     return {savedHeight > 0 ? savedHeight : designedHeight, savedHeight, false};
+}
+
+void SaveMainWindowRect(settings::RegistrySettings& settings, std::string_view key,
+                        const Box& window) {
+    settings::MainRecord main{
+        static_cast<std::uint32_t>(window.x), static_cast<std::uint32_t>(window.y),
+        static_cast<std::uint32_t>(window.w), static_cast<std::uint32_t>(window.h)};
+    settings.WriteGroup(main, key);
+}
+
+std::optional<Box> ReadMainWindowRect(const settings::RegistrySettings& settings,
+                                      std::string_view key) {
+    settings::MainRecord main;
+    settings.ReadGroup(main, key);
+    if (main.XPOS == 0 && main.YPOS == 0 && main.WIDTH == 0 && main.HEIGHT == 0) {
+        return std::nullopt;
+    }
+    return Box{static_cast<std::int32_t>(main.XPOS), static_cast<std::int32_t>(main.YPOS),
+               static_cast<std::int32_t>(main.WIDTH), static_cast<std::int32_t>(main.HEIGHT)};
 }
 
 }  // namespace quillon::browser

@@ -6,6 +6,10 @@
 
 #include <optional>
 
+#include <string_view>
+
+#include "settings/registry_settings.h"
+
 namespace quillon::browser {
 
 struct Box {
@@ -68,5 +72,14 @@ struct Roll {
 // the present one. Where that leaves nothing (a window made low by hand), down to the saved
 // height, or to the designed one when there is none, so the window never stays rolled up.
 Roll ToggleRollHeight(int height, int savedHeight, int designedHeight);
+
+// The window's rectangle in screen pixels kept in the MAIN record, and read back; nothing when
+// all four values are 0 or missing. A position left of or above the primary screen (kept with
+// /NEGXY) is stored as the platform's unsigned rectangle holds it, so that the window reopens
+// where it was rather than at 0.
+void SaveMainWindowRect(settings::RegistrySettings& settings, std::string_view key,
+                        const Box& window);
+std::optional<Box> ReadMainWindowRect(const settings::RegistrySettings& settings,
+                                      std::string_view key);
 
 }  // namespace quillon::browser

@@ -4,11 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QIcon>
-#include <QMouseEvent>
-#include <QPalette>
-#include <QScrollBar>
 #include <QSizeGrip>
 #include <QTreeView>
 #include <QWindow>
@@ -48,27 +44,12 @@ namespace key = platform::window::key;
 
 namespace {
 
-inline constexpr QSize kDesignedSize{149, 187};
-inline constexpr std::string_view kColumnsFormat = "93L(2)|_M@s255@155L(2)|_M@s255@";
-inline constexpr std::string_view kObjectsFormat = "1020L(2)|MI@s255@";
-inline constexpr std::string_view kTreeFormat = "1020L(2)|MIT@s255@";
-inline constexpr int kLineHeight = 10;
-inline constexpr int kTrackTimer = 4;
-inline constexpr int kTickMs = 10;
 inline constexpr int kDesignedPoints = 8;
 
 // The five lists whose background follows the keyboard focus, in the order of the window.
 inline constexpr std::array<std::string_view, 5> kColouredLists = {
     "?LIST_OBJECTS", "?LIST_TABLE_COLUMNS", "?LIST_CONSTRAINTS", "?LIST_TABLE_INDEXES",
     "?LIST_TABLE_RELAT"};
-// The controls laid over the detail area's rectangle, in the order they are aligned.
-inline constexpr std::array<std::string_view, 5> kDetailControls = {
-    "?LIST_TABLE_COLUMNS", "?LIST_CONSTRAINTS", "?LIST_TABLE_INDEXES", "?LIST_TABLE_RELAT",
-    "?LOC:SPDEFINITION"};
-
-QIcon Icon(const char* name) {
-    return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
-}
 
 std::vector<Control> MainControls(std::uint8_t& objectType, std::uint8_t& tableObjects,
                                   std::string& definition, std::string& info) {
@@ -114,20 +95,6 @@ std::vector<Control> MainControls(std::uint8_t& objectType, std::uint8_t& tableO
     // clang-format on
 }
 
-// The one column of the object list and the trees is far wider than the narrow window: it needs
-// no header to drag and no scroll bar to reach its right edge.
-void SingleColumn(QTreeView* list) {
-    list->header()->hide();
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Bringing a row into view would scroll to the middle of the wide column, away from its text.
-    QScrollBar* across = list->horizontalScrollBar();
-    QObject::connect(across, &QScrollBar::valueChanged, across, [across](int value) {
-        if (value != 0) {
-            across->setValue(0);
-        }
-    });
-}
-
 }  // namespace
 
 // The window's own hook: the end of the user's session and the double click on the caption.
@@ -156,15 +123,6 @@ private:
     MainWindow& window_;
 };
 
-class MainWindow::Tick final : public desktop::WindowTimers {
-public:
-    explicit Tick(MainWindow& window) : window_(window) {}
-    void TimerFired(std::int32_t number) override { window_.TimerFired(number); }
-
-private:
-    MainWindow& window_;
-};
-
 class MainWindow::HotKey final : public desktop::GlobalHotKey {
 public:
     HotKey(platform::desktop::HotKeyGrabber& grabber, std::function<void()> action)
@@ -177,10 +135,14 @@ private:
 
 MainWindow::MainWindow(MainWindowServices& services)
     : services_(services), keyPath_(services.globals.GLO_REGISTRYKEY) {
-    services_.dialogs.windowShown = [this](WindowId window) { ownWindows_.insert(window); };
+    services_.dialogs.windowShown = [this](WindowId window) {
+        if (tracking_ != nullptr) {
+            tracking_->AddOwnWindow(window);
+        }
+    };
     setObjectName(QStringLiteral("Quillon"));
     setWindowTitle(QString::fromUtf8(kMainCaption.data()));
-    setWindowIcon(Icon("quillon"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/quillon.svg")));
     setWindowFlag(Qt::Tool);
     setWindowFlag(Qt::FramelessWindowHint);
     setFont(platform::window::ControlFont(services.globals.GLO_PREFER.FONTNAME, kDesignedPoints));
@@ -193,59 +155,25 @@ MainWindow::MainWindow(MainWindowServices& services)
     client_ = new QWidget(this);
     client_->setFont(font());
     form_ = new platform::window::Form(
-        *client_, MainControls(OBJECTTYPE_, TABLEOBJECTS_, spDefinition_, infoStr_), kDesignedSize);
+        *client_, MainControls(OBJECTTYPE_, TABLEOBJECTS_, spDefinition_, infoStr_),
+        kMainDesignedSize);
     auto* grip = new QSizeGrip(this);
     grip->setObjectName(QStringLiteral("?SIZEGRIP"));
 
     const QSize client = form_->DesignedPixels();
     resize(client.width(), caption_->height() + client.height());
 
-    auto* objects = form_->Find<QTreeView>("?LIST_OBJECTS");
-    auto* objectsModel = new platform::window::QueueListModel<ObjectRow>(
-        objects_, {platform::window::FieldColumn(&ObjectRow::DESCRIPTION, &ObjectRow::ICON)}, this);
-    objectsModel->SetIcons({Icon("table"), Icon("view"), Icon("sp")});
-    objects->setModel(objectsModel);
-    platform::window::ApplyListFormat(objects, kObjectsFormat);
-    SingleColumn(objects);
-
+    BindLists();
     auto* columns = form_->Find<QTreeView>("?LIST_TABLE_COLUMNS");
-    columns->setModel(new platform::window::QueueListModel<ColumnDetailRow>(
-        details_.TABLE_COLUMNS,
-        {platform::window::FieldColumn(&ColumnDetailRow::NAME),
-         platform::window::FieldColumn(&ColumnDetailRow::TYPE)},
-        this));
-    platform::window::ApplyListFormat(columns, kColumnsFormat);
-
-    const auto bindTree = [this](std::string_view label, auto* model, std::vector<QIcon> icons) {
-        auto* tree = form_->Find<QTreeView>(label);
-        model->SetIcons(std::move(icons));
-        tree->setModel(model);
-        model->BindView(tree);
-        platform::window::ApplyListFormat(tree, kTreeFormat);
-        SingleColumn(tree);
-    };
-    bindTree("?LIST_CONSTRAINTS",
-             new platform::window::QueueTreeModel(details_.CONSTRAINTS, &ConstraintDetailRow::NAME,
-                                                  &ConstraintDetailRow::ICON,
-                                                  &ConstraintDetailRow::LEVEL, this),
-             {Icon("primary_key"), Icon("unique"), Icon("foreign_key"), QIcon(), Icon("field")});
-    bindTree(
-        "?LIST_TABLE_INDEXES",
-        new platform::window::QueueTreeModel(details_.TABLE_INDEXES, &IndexDetailRow::DESCRIPTION,
-                                             &IndexDetailRow::ICON, &IndexDetailRow::LEVEL, this),
-        {Icon("index"), Icon("field")});
-    bindTree("?LIST_TABLE_RELAT",
-             new platform::window::QueueTreeModel(
-                 details_.TABLE_RELAT, &RelationDetailRow::DESCRIPTION, &RelationDetailRow::ICON,
-                 &RelationDetailRow::LEVEL, this),
-             {Icon("many_to_one"), Icon("one_to_many"), Icon("foreign_key"), Icon("field")});
-
-    for (const std::string_view label : kColouredLists) {
-        auto* list = form_->Find<QTreeView>(label);
-        platform::window::SetRowHeight(list, kLineHeight);
-        ControlEvents::For(client_)->WatchSelection(list);
-        list->setAutoFillBackground(true);
+    std::array<QTreeView*, 5> coloured{};
+    for (std::size_t i = 0; i < kColouredLists.size(); ++i) {
+        coloured[i] = form_->Find<QTreeView>(kColouredLists[i]);
     }
+    tracking_ = std::make_unique<TargetTracking>(
+        services_.desktop.Services(), services_.globals.GLO_PREVIOUSWINDOW, coloured,
+        [this] { return services_.globals.GLO_PREFER.ACTIVELISTCOLOR; });
+    StartWorker();
+
     // The split bar sits over the object list's last line, and takes the mouse there.
     auto* split = form_->Find("?REGIONSPLIT");
     split->setCursor(Qt::SplitVCursor);
@@ -295,7 +223,7 @@ void MainWindow::Open() {
     TABLEOBJECTS_ = kFieldsDetail;
     // The aliases file is open before the first list is loaded, so that it shows the aliases.
     aliasesOpened_ = services_.dataFiles.TablesAliases.Open();
-    const KindSwitchAnswer loaded = ConnectAndLoad();
+    ConnectAndLoad();
     UpdateStatus();
     form_->Display();
     // On top from the start: changing the flag of a shown window would make it a new window.
@@ -318,7 +246,6 @@ void MainWindow::Open() {
         platform::window::ApplyListFormat(columns, current);
     }
     savedHeight_ = std::atoi(settings.ReadValue(settings::kValueSavedHeight, keyPath_).c_str());
-    SelectLoaded(loaded);
     ApplyFontName();
 
     objectsLocator_.Init(objects_, LocatedListOf(form_->Find<QTreeView>("?LIST_OBJECTS")));
@@ -327,41 +254,11 @@ void MainWindow::Open() {
     columnsLocator_.SetSearchField(&ColumnDetailRow::NAME);
 
     RegisterHotKeys(true);
-    tick_ = std::make_unique<Tick>(*this);
-    tick_->Init(HandleOf(this));
-    tick_->AddTimer(kTrackTimer, kTickMs, false, false);
+    tracking_->TrackNow();
 
     RestoreMainWindowSettings();
     detailTop_ = form_->PlacedRect("?LIST_OBJECTS").bottom() + 2;
     PutOnTop();
-}
-
-KindSwitchAnswer MainWindow::ConnectAndLoad() {
-    if (!db::OpenDatabase(context_, services_.client, services_.globals.GLO_CONNECTIONSTRING,
-                          services_.messages, yield_)) {
-        return {.focusObjects = true};  // the list keeps its rows
-    }
-    return LoadObjects();
-}
-
-KindSwitchAnswer MainWindow::LoadObjects() {
-    const KindSwitchAnswer answer =
-        SwitchKind(context_.get(), OBJECTTYPE_, services_.dataFiles.TablesAliases,
-                   services_.globals.GLO_PREFER.ASCLAUSE, objects_, yield_);
-    ShowDetailKinds(ClientHeight() >= kDetailKindsHeight);
-    return answer;
-}
-
-void MainWindow::SelectLoaded(const KindSwitchAnswer& loaded) {
-    auto* list = form_->Find<QAbstractItemView>("?LIST_OBJECTS");
-    if (loaded.select != 0) {
-        ControlEvents::For(client_)->SelectRow(list, loaded.select);
-    } else if (loaded.focusObjects) {
-        list->setFocus();
-    }
-    if (loaded.postNewSelection) {
-        ControlEvents::For(client_)->Post(list, ControlEvent::NewSelection);
-    }
 }
 
 // The detail kinds are shown while tables and views are listed and the window is high enough.
@@ -391,38 +288,6 @@ void MainWindow::React(QWidget* control, ControlEvent event) {
         services_.help.ShowContents(this);
         form_->Find("?LIST_OBJECTS")->setFocus();
     }
-}
-
-void MainWindow::NewObjectSelection() {
-    auto* list = form_->Find<QTreeView>("?LIST_OBJECTS");
-    const SelectionAnswer answer =
-        NewSelection(context_.get(), OBJECTTYPE_, objects_, ControlEvents::SelectedPosition(list),
-                     details_, spDefinition_, yield_);
-    form_->Display();
-    if (!answer.page.empty()) {
-        ShowPage(answer.page);
-    }
-    if (answer.focusObjects) {
-        list->setFocus();
-    }
-    if (answer.postDetailSwitch) {
-        ControlEvents::For(client_)->Post(form_->Find("?LOC:TABLEOBJECTS"), ControlEvent::Accepted);
-    }
-}
-
-void MainWindow::DetailSwitch() {
-    auto* list = form_->Find<QTreeView>("?LIST_OBJECTS");
-    const std::string_view page =
-        SwitchDetails(context_.get(), TABLEOBJECTS_,
-                      objects_.At(ControlEvents::SelectedPosition(list)), details_, yield_);
-    if (!page.empty()) {
-        ShowPage(page);
-    }
-    list->setFocus();
-}
-
-void MainWindow::KindSwitch() {
-    SelectLoaded(LoadObjects());
 }
 
 void MainWindow::ShowPage(std::string_view page) {
@@ -461,6 +326,8 @@ void MainWindow::AlertKey(QWidget* control, int code) {
 }
 
 void MainWindow::Insert(QWidget* list, bool withComma) {
+    // The desktop's reports that have come in (a foreground change just before this key) first.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     auto* objects = form_->Find<QTreeView>("?LIST_OBJECTS");
     const ObjectRow* object = objects_.At(ControlEvents::SelectedPosition(objects));
     const int selected = ControlEvents::SelectedPosition(qobject_cast<QAbstractItemView*>(list));
@@ -481,15 +348,30 @@ void MainWindow::Insert(QWidget* list, bool withComma) {
             return;  // names the server did not give: no join to type
         }
     } else {
-        const ColumnDetailRow* column = details_.TABLE_COLUMNS.At(selected);
-        if (column == nullptr || object == nullptr) {
+        if (object == nullptr) {
             return;
         }
-        text = FieldText(object->OBJ_ALIAS, column->NAME, withComma);
+        // The object as the list shows it now, when it is that one: it may have a new alias.
+        const bool same = object->OBJECT_ID == detailObject_.OBJECT_ID &&
+                          object->OBJECT_SCHEMA == detailObject_.OBJECT_SCHEMA &&
+                          object->OBJECT_NAME == detailObject_.OBJECT_NAME;
+        if (!same && requests_->Loading()) {
+            // The selection's fields are still on their way: the key is carried out on the same
+            // row once they are shown, as if it had waited for them.
+            pendingInsert_ = std::pair{selected, withComma};
+            return;
+        }
+        // Otherwise the fields shown are those of the object they were loaded for.
+        const ColumnDetailRow* column = details_.TABLE_COLUMNS.At(selected);
+        if (column == nullptr) {
+            return;
+        }
+        text =
+            FieldText(same ? object->OBJ_ALIAS : detailObject_.OBJ_ALIAS, column->NAME, withComma);
     }
     PasteIntoTarget(text, services_.globals.GLO_PREVIOUSWINDOW, services_.desktop.Paster(),
                     services_.desktop.Services(), [] {
-                        // Waits for the desktop's next news (the tick comes within 10 ms).
+                        // Waits for the desktop's next news.
                         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                                         QEventLoop::WaitForMoreEvents);
                     });
@@ -514,7 +396,7 @@ void MainWindow::TreeKey(QWidget* control, int code) {
 void MainWindow::AliasAction() {
     auto* list = form_->Find<QTreeView>("?LIST_OBJECTS");
     const int position = ControlEvents::SelectedPosition(list);
-    if (const auto table = AliasActionTable(OBJECTTYPE_, objects_, position)) {
+    if (const auto table = AliasActionTable(listedKind_, objects_, position)) {
         const std::int32_t stored =
             dialogs::AliasWindow(services_.dataFiles.TablesAliases, *table, services_.dialogs,
                                  services_.globals.GLO_PREFER.FONTNAME);
@@ -533,8 +415,10 @@ void MainWindow::Reconnect() {
                                services_.client);
     if (dialogs::LogonWindow(logon, services_.dataFiles.DBConnections, services_.dialogs,
                              globals.GLO_PREFER.FONTNAME, this) == 1) {
-        db::CloseDatabase(context_);
-        SelectLoaded(ConnectAndLoad());
+        // A worker of its own for the new connection: the old one may be held in the driver by
+        // a server that stopped answering, and ends by itself; its answers are dropped.
+        StartWorker();
+        ConnectAndLoad();
     } else {
         form_->Find("?LIST_OBJECTS")->setFocus();
     }
@@ -547,7 +431,7 @@ void MainWindow::Preferences() {
                                this);
     RegisterHotKeys(false);
     services_.globals.GLO_PREFER = settings::LoadPreferences(services_.settings, keyPath_);
-    lastFocus_ = nullptr;  // the next tick colours the focused list in the new colour
+    tracking_->RecolourNow();
     ApplyFontName();
     PutOnTop();
 }
@@ -617,279 +501,6 @@ void MainWindow::PutOnTop() {
     }
 }
 
-void MainWindow::TimerFired(int number) {
-    if (number != kTrackTimer) {
-        return;
-    }
-    // The tick stays cheap: the target is looked at again only when the foreground changed.
-    const WindowId foreground = services_.desktop.Services().ForegroundWindow();
-    if (foreground != lastForeground_) {
-        lastForeground_ = foreground;
-        // Every native window of the program counts as its own: the main window, its dialogs and
-        // whatever they own, also a dialog that has just closed while the window manager still
-        // names it as the foreground window.
-        for (QWindow* own : QGuiApplication::allWindows()) {
-            if (own->handle() != nullptr) {
-                ownWindows_.insert(static_cast<WindowId>(own->winId()));
-            }
-        }
-        const auto isOwn = [this](WindowId window) {
-            if (ownWindows_.contains(window)) {
-                return true;
-            }
-            for (QWindow* own : QGuiApplication::allWindows()) {
-                if (own->handle() != nullptr && services_.desktop.Services().BelongsTo(
-                                                    window, static_cast<WindowId>(own->winId()))) {
-                    return true;
-                }
-            }
-            return false;
-        };
-        TrackTargetWindow(foreground, isOwn, services_.globals.GLO_PREVIOUSWINDOW);
-    }
-    ColourActiveList();
-}
-
-void MainWindow::ColourActiveList() {
-    QWidget* focus = QApplication::focusWidget();
-    if (focus == lastFocus_) {
-        return;  // nothing moved since the last tick
-    }
-    lastFocus_ = focus;
-    QTreeView* focused = nullptr;
-    for (const std::string_view label : kColouredLists) {
-        auto* list = form_->Find<QTreeView>(label);
-        if (focus != nullptr && (focus == list || list->isAncestorOf(focus))) {
-            focused = list;
-        }
-    }
-    if (focused == nullptr) {
-        return;  // the colours stay as they are
-    }
-    const std::int32_t active = services_.globals.GLO_PREFER.ACTIVELISTCOLOR;
-    for (const std::string_view label : kColouredLists) {
-        auto* list = form_->Find<QTreeView>(label);
-        const std::int32_t wanted = list == focused ? active : platform::window::kNoColour;
-        if (list->property("listColour").toInt() == wanted &&
-            list->property("listColour").isValid()) {
-            continue;
-        }
-        QPalette palette = list->palette();
-        palette.setColor(QPalette::Base, wanted == platform::window::kNoColour
-                                             ? QApplication::palette().color(QPalette::Base)
-                                             : platform::window::ColourFromNumber(wanted));
-        list->setPalette(palette);
-        list->setProperty("listColour", wanted);
-    }
-}
-
-SplitLayout MainWindow::PresentSplit() const {
-    const auto box = [this](std::string_view label) {
-        const QRect r = form_->PlacedRect(label);
-        return Box{r.x(), r.y(), r.width(), r.height()};
-    };
-    return {box("?REGIONSPLIT"), box("?LIST_OBJECTS"), box("?LIST_TABLE_COLUMNS"),
-            box("?LOC:INFOSTR")};
-}
-
-void MainWindow::ApplySplit(const SplitLayout& layout) {
-    const auto place = [this](std::string_view label, const Box& b) {
-        form_->Place(label, QRect(b.x, b.y, b.w, b.h));
-    };
-    place("?REGIONSPLIT", layout.splitBar);
-    place("?LIST_OBJECTS", layout.objects);
-    place("?LIST_TABLE_COLUMNS", layout.details);
-    place("?LOC:INFOSTR", layout.status);
-    AlignDetailPanes();
-    form_->TakePresentAsReference();
-}
-
-void MainWindow::AlignDetailPanes() {
-    const QRect columns = form_->PlacedRect("?LIST_TABLE_COLUMNS");
-    for (const std::string_view label : kDetailControls) {
-        form_->Place(label, columns);
-    }
-}
-
-void MainWindow::ApplySizeRules() {
-    const SizeDecision decision =
-        browser::ApplySizeRules(PresentSplit(), ClientHeight(), detailTop_, detailsShown_);
-    if (decision.relaid) {
-        detailsShown_ = true;
-        ApplySplit(*decision.relaid);
-    }
-    detailsShown_ = decision.detailsShown;
-    form_->Find("?REGIONSPLIT")->setVisible(detailsShown_);
-    form_->Find("?LOC:INFOSTR")->setVisible(detailsShown_);
-    for (const char* page : {"?TABTF", "?TABTC", "?TABTI", "?TABTR", "?TABSP"}) {
-        if (form_->Find(page)->property("shown").toBool()) {
-            ShowPage(page);
-        }
-    }
-    form_->Find("?PANELBTMTOOOLBAR:2")->setVisible(decision.detailKindsShown);
-    ShowDetailKinds(decision.detailKindsShown);
-    for (const char* label :
-         {"?IMAGETBR", "?PANEL1:2", "?PANEL1:3", "?PANEL1:4", "?BUTTONEXIT",
-          "?LOC:OBJECTTYPE:RADIO1", "?LOC:OBJECTTYPE:RADIO3", "?BUTTONRECONNECT",
-          "?BUTTONPREFERENCES", "?BUTTONHELP", "?PANELBTMTOOOLBAR"}) {
-        form_->Find(label)->setVisible(decision.toolbarShown);
-    }
-}
-
-void MainWindow::SetClientHeight(int units) {
-    const int pixels = form_->Units().ToPixelsY(std::max(0, units));
-    resize(width(), caption_->height() + pixels);
-}
-
-void MainWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    caption_->setGeometry(0, 0, width(), caption_->height());
-    client_->setGeometry(0, caption_->height(), width(), height() - caption_->height());
-    if (auto* grip = findChild<QSizeGrip*>()) {
-        const QSize size = grip->sizeHint();
-        grip->setGeometry(width() - size.width(), height() - size.height(), size.width(),
-                          size.height());
-        grip->raise();
-        grip->setVisible(client_->height() > size.height());
-    }
-    if (opened_) {
-        ApplySizeRules();
-        platform::window::QtPlacedWindow placed(*this);
-        settings::ClampWindowPosition(placed, services_.globals.negativePositionsAllowed);
-    }
-}
-
-void MainWindow::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    if (opened_) {
-        platform::window::QtPlacedWindow placed(*this);
-        settings::ClampWindowPosition(placed, services_.globals.negativePositionsAllowed);
-    }
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == form_->Find("?REGIONSPLIT")) {
-        switch (event->type()) {
-            case QEvent::MouseButtonPress:
-                splitDrag_ = true;
-                return true;
-            case QEvent::MouseButtonRelease:
-                splitDrag_ = false;
-                return true;
-            case QEvent::MouseMove:
-                if (splitDrag_) {
-                    const auto* mouse = static_cast<QMouseEvent*>(event);
-                    const QPoint inClient =
-                        client_->mapFromGlobal(mouse->globalPosition().toPoint());
-                    const int mouseY = form_->Units().FromPixelsY(inClient.y());
-                    if (const auto moved = MoveSplit(PresentSplit(), mouseY)) {
-                        ApplySplit(*moved);
-                        detailTop_ = moved->details.y;
-                    }
-                }
-                return true;
-            default:
-                break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-WindowId MainWindow::NativeWindow() const {
-    return windowHandle() != nullptr ? static_cast<WindowId>(windowHandle()->winId()) : 0;
-}
-
-bool MainWindow::IsActive() {
-    auto& desktop = services_.desktop.Services();
-    return desktop.BelongsTo(desktop.ForegroundWindow(), NativeWindow());
-}
-
-void MainWindow::MakeActive() {
-    if (QApplication::activeModalWidget() != nullptr) {
-        return;  // disabled by one of its dialogs
-    }
-    if (isMinimized()) {
-        showNormal();
-    }
-    raise();
-    activateWindow();
-    services_.desktop.Services().SetForegroundWindow(NativeWindow());
-}
-
-void MainWindow::MakeInactive() {
-    if (QApplication::activeModalWidget() != nullptr || !IsActive()) {
-        return;
-    }
-    auto& desktop = services_.desktop.Services();
-    const WindowId below = desktop.NextWindowBelow(NativeWindow());
-    if (below != 0) {
-        desktop.RaiseWindow(below);
-    }
-}
-
-// Sends the window back and gives the keyboard to the window the user worked in; or brings it
-// forward.
-void MainWindow::SetActive(bool active) {
-    if (active) {
-        MakeActive();
-    } else {
-        MakeInactive();
-        services_.desktop.Services().SetForegroundWindow(services_.globals.GLO_PREVIOUSWINDOW);
-    }
-}
-
-bool MainWindow::Roll() {
-    const browser::Roll roll =
-        ToggleRollHeight(ClientHeight(), savedHeight_, kDesignedSize.height());
-    savedHeight_ = roll.savedHeight;
-    SetClientHeight(roll.height);
-    return roll.rolledUp;
-}
-
-void MainWindow::ToggleFront() {
-    SetActive(!IsActive());
-}
-
-void MainWindow::ToggleRoll() {
-    SetActive(!Roll());
-}
-
-// Unlike the hot key, the double click leaves the foreground where it is.
-void MainWindow::CaptionDoubleClick() {
-    Roll();
-}
-
-void MainWindow::SaveMainWindowSettings() {
-    auto& settings = services_.settings;
-    settings.WriteValue(
-        settings::kValueLtcCurrent, keyPath_,
-        platform::window::ListFormatText(form_->Find<QTreeView>("?LIST_TABLE_COLUMNS")));
-    settings.WriteValue(settings::kValueSplitYPos, keyPath_,
-                        std::to_string(form_->PlacedRect("?REGIONSPLIT").y()));
-    settings.WriteValue(settings::kValueSavedHeight, keyPath_, std::to_string(savedHeight_));
-    const QRect rect = geometry();
-    settings::MainRecord main{static_cast<std::uint32_t>(std::max(0, rect.x())),
-                              static_cast<std::uint32_t>(std::max(0, rect.y())),
-                              static_cast<std::uint32_t>(rect.width()),
-                              static_cast<std::uint32_t>(rect.height())};
-    settings.WriteGroup(main, keyPath_);
-}
-
-void MainWindow::RestoreMainWindowSettings() {
-    auto& settings = services_.settings;
-    settings::MainRecord main;
-    settings.ReadGroup(main, keyPath_);
-    if (main.XPOS != 0 || main.YPOS != 0 || main.WIDTH != 0 || main.HEIGHT != 0) {
-        setGeometry(static_cast<int>(main.XPOS), static_cast<int>(main.YPOS),
-                    static_cast<int>(main.WIDTH), static_cast<int>(main.HEIGHT));
-    }
-    const int split = std::atoi(settings.ReadValue(settings::kValueSplitYPos, keyPath_).c_str());
-    if (split != 0) {
-        ApplySplit(RestoreSplit(PresentSplit(), split, ClientHeight()));
-    }
-    ApplySizeRules();
-}
-
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (opened_ && !released_) {
         SaveMainWindowSettings();
@@ -901,7 +512,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::EndSessionNow() {
-    db::CloseDatabase(context_);
+    requests_.reset();
+    worker_.reset();  // closes the connection
     SaveMainWindowSettings();
     std::_Exit(0);
 }
@@ -912,9 +524,7 @@ void MainWindow::Release() {
     }
     released_ = true;
     services_.dialogs.windowShown = {};
-    if (tick_ != nullptr) {
-        tick_.reset();
-    }
+    tracking_.reset();
     if (rollKey_ != nullptr) {
         rollKey_->Unregister();
         rollKey_->Kill();
@@ -923,7 +533,9 @@ void MainWindow::Release() {
         hotKey_->Unregister();
         hotKey_->Kill();
     }
-    db::CloseDatabase(context_);
+    // Cancels a load still running; a server that does not answer is not waited for.
+    requests_.reset();
+    worker_.reset();
     if (hook_ != nullptr) {
         hook_->Detach();
     }
@@ -935,17 +547,38 @@ void MainWindow::Release() {
     }
 }
 
+void MainWindow::StartWorker() {
+    requests_.reset();
+    worker_ = std::make_unique<db::DatabaseWorker>([this](std::function<void()> answer) {
+        // Any thread: a queued call runs on the window's thread, and never once the window is
+        // gone.
+        QMetaObject::invokeMethod(this, std::move(answer), Qt::QueuedConnection);
+    });
+    requests_ = std::make_unique<CatalogRequests>(*worker_);
+    ShowLoading();
+}
+
+void MainWindow::NoteOwnWindows(const std::set<WindowId>& windows) {
+    for (const WindowId window : windows) {
+        tracking_->AddOwnWindow(window);
+    }
+}
+
 int RunMainWindow(MainWindowServices& services) {
     auto& globals = services.globals;
     globals.GLO_PREFER = settings::LoadPreferences(services.settings, globals.GLO_REGISTRYKEY);
     db::LogonWindowLogic logon(services.settings, globals.GLO_REGISTRYKEY,
                                globals.GLO_CONNECTIONSTRING, services.dataFiles.DBConnections,
                                services.messages, services.client);
+    std::set<WindowId> shown;
+    services.dialogs.windowShown = [&shown](WindowId window) { shown.insert(window); };
     if (dialogs::LogonWindow(logon, services.dataFiles.DBConnections, services.dialogs,
                              globals.GLO_PREFER.FONTNAME) == 0) {
+        services.dialogs.windowShown = {};
         return 0;
     }
     MainWindow window(services);
+    window.NoteOwnWindows(shown);
     window.Open();
     return QApplication::exec();
 }

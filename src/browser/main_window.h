@@ -2,30 +2,33 @@
 
 // The main window: the narrow tool window beside the user's SQL editor. It binds the controls
 // of its table to the logic of the object list, the table details, the geometry and the text
-// insertion, and owns the hooks, hot keys, locators and the tick.
+// insertion, and owns the hooks, hot keys, locators, the database worker and the target tracking.
 
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
-#include "platform/window/event_loop_yield.h"
+#include "browser/catalog_requests.h"
 #include "browser/main_layout.h"
 #include "browser/object_list.h"
 #include "browser/object_selection.h"
 #include "browser/table_details.h"
-#include "db/connection_context.h"
+#include "browser/target_tracking.h"
+#include "db/database_worker.h"
 #include "desktop/global_hot_key.h"
 #include "desktop/list_locator.h"
 #include "desktop/window_hook.h"
-#include "desktop/window_timers.h"
 #include "dialogs/dialog_frame.h"
 #include "platform/core/database_client.h"
 #include "platform/core/message_box.h"
 #include "platform/desktop/desktop_session.h"
 #include "platform/window/choosers.h"
+#include "platform/window/event_loop_yield.h"
 #include "platform/window/form.h"
 #include "platform/window/help.h"
 #include "settings/data_files.h"
@@ -41,6 +44,8 @@ class CaptionBar;
 namespace quillon::browser {
 
 inline constexpr std::string_view kMainCaption = "Quillon 1.7";
+// The designed size of the window's client area, in dialog units.
+inline constexpr QSize kMainDesignedSize{149, 187};
 
 // What the main window needs of the program.
 struct MainWindowServices {
@@ -79,6 +84,13 @@ public:
     void EndSessionNow();
 
     const std::string& StatusText() const { return infoStr_; }
+    // Windows the program showed before this one (the connect window): never a target, also
+    // while the window manager still names one that has just closed.
+    void NoteOwnWindows(const std::set<WindowId>& windows);
+    // Whether a catalog load runs or waits (the wait cursor is over the lists meanwhile).
+    bool Loading() const {
+        return detailSwitchPosted_ || (requests_ != nullptr && requests_->Loading());
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -88,16 +100,25 @@ protected:
 
 private:
     class Hook;
-    class Tick;
     class HotKey;
+
+    // The models of the lists and trees (main_window_lists.cpp).
+    void BindLists();
 
     void React(QWidget* control, platform::window::ControlEvent event);
     void AlertKey(QWidget* control, int keyCode);
 
-    // Opens the connection and loads the list for the kind in force; what to select then.
-    KindSwitchAnswer ConnectAndLoad();
-    KindSwitchAnswer LoadObjects();
+    // The catalog loads through the database worker (main_window_loads.cpp). Each answer is
+    // carried out when it comes; a newer request drops the answers of those it supersedes.
+    // Opens the connection and loads the list for the kind in force, then selects its first row.
+    void ConnectAndLoad();
+    void LoadObjects();
     void SelectLoaded(const KindSwitchAnswer& loaded);
+    void ShowLoading();
+    // A new database worker (and its requests) in place of the one before.
+    void StartWorker();
+    // Gives ?LIST_OBJECTS the focus unless the user moved it since `before`.
+    void FocusObjectsAfterLoad(const QPointer<QWidget>& before);
     void ShowDetailKinds(bool heightAllows);
     void NewObjectSelection();
     void DetailSwitch();
@@ -113,8 +134,6 @@ private:
     void UpdateStatus();
     void ApplyFontName();
     void PutOnTop();
-    void ColourActiveList();
-    void TimerFired(int number);
 
     SplitLayout PresentSplit() const;
     void ApplySplit(const SplitLayout& layout);
@@ -139,10 +158,12 @@ private:
     platform::window::CaptionBar* caption_ = nullptr;
     QWidget* client_ = nullptr;
     platform::window::Form* form_ = nullptr;
-    // Lets the tick run inside long loads; the connection keeps a pointer to it, so it outlives
-    // the connection.
     platform::window::EventLoopYield yield_;
-    std::unique_ptr<db::ConnectionContext> context_;
+    // The connection lives on the worker's thread; the requests cancel what a newer one
+    // supersedes.
+    std::unique_ptr<db::DatabaseWorker> worker_;
+    std::unique_ptr<CatalogRequests> requests_;
+    std::unique_ptr<TargetTracking> tracking_;
 
     // Window variables.
     std::uint8_t OBJECTTYPE_ = kTablesAndViews;
@@ -154,15 +175,16 @@ private:
     bool splitDrag_ = false;
     bool detailsShown_ = true;
     std::string hotKeyFailures_;
-    std::set<WindowId> ownWindows_;  // every native window the program has shown
-    WindowId lastForeground_ = 0;
-    QPointer<QWidget> lastFocus_;
 
     Queue<ObjectRow> objects_;
+    std::uint8_t listedKind_ = kTablesAndViews;  // the kind OBJECTS holds (a switch may wait)
     DetailQueues details_;
+    ObjectRow detailObject_;           // the object whose fields TABLE_COLUMNS holds
+    bool detailSwitchPosted_ = false;  // a loaded selection's tree is still to be asked for
+    // Enter (row, with comma) in the fields list while the selection's fields were on their way.
+    std::optional<std::pair<int, bool>> pendingInsert_;
 
     std::unique_ptr<Hook> hook_;
-    std::unique_ptr<Tick> tick_;
     std::unique_ptr<HotKey> hotKey_;
     std::unique_ptr<HotKey> rollKey_;
     desktop::ListLocator objectsLocator_;

@@ -7,6 +7,7 @@
 #include "db/catalog_loads.h"
 #include "db/catalog_queries.h"
 #include "platform/core/text.h"
+#include "platform/core/unicode_rules.h"
 
 namespace quillon::browser {
 
@@ -31,7 +32,7 @@ dialogs::AliasedTable AliasedTableOf(const ObjectRow& row) {
 
 // A key of the aliases file's find key (object id, catalog, schema and the first 20 characters
 // of the name), spelled so that equal texts are the keys the file takes for equal: trailing
-// blanks dropped, ASCII letter case ignored.
+// blanks dropped, letter case ignored in every script, as the file's keys ignore it.
 std::string AliasKeyText(std::int32_t objectId, std::string_view catalog, std::string_view schema,
                          std::string_view tableName) {
     const std::string name = dialogs::AliasTableName(tableName);
@@ -39,9 +40,7 @@ std::string AliasKeyText(std::int32_t objectId, std::string_view catalog, std::s
     for (const std::string_view part :
          {TrimTrailingBlanks(catalog), TrimTrailingBlanks(schema), TrimTrailingBlanks(name)}) {
         key += '\x1f';
-        for (const char c : part) {
-            key += AsciiLower(c);
-        }
+        key += FoldCase(part);
     }
     return key;
 }
@@ -58,11 +57,9 @@ std::unordered_map<std::string, std::string> StoredAliases(settings::TablesAlias
     return found;
 }
 
-void LoadTablesAndViews(const db::ConnectionContext* context, settings::TablesAliasesFile& aliases,
-                        std::string_view asClause, Queue<ObjectRow>& objects,
-                        db::EngineYield& yield) {
-    std::vector<db::TableRow> tables;
-    db::LoadTablesAndViews(context, tables);
+void LoadTablesAndViews(const std::vector<db::TableRow>& tables, std::string_view defaultSchema,
+                        settings::TablesAliasesFile& aliases, std::string_view asClause,
+                        Queue<ObjectRow>& objects, db::EngineYield& yield) {
     const std::unordered_map<std::string, std::string> stored =
         tables.empty() ? std::unordered_map<std::string, std::string>() : StoredAliases(aliases);
     for (const db::TableRow& table : tables) {
@@ -78,7 +75,7 @@ void LoadTablesAndViews(const db::ConnectionContext* context, settings::TablesAl
         row.OBJECT_NAME = table.TABLE_NAME;
         row.OBJECT_TYPE = table.TABLE_TYPE;
         row.OBJECT_ID = table.TABLE_ID;
-        row.SHOWN_SCHEMA = SchemaToShow(table.TABLE_SCHEMA, DefaultSchema(context));
+        row.SHOWN_SCHEMA = SchemaToShow(table.TABLE_SCHEMA, defaultSchema);
         const auto alias = stored.find(AliasKeyText(table.TABLE_ID, table.TABLE_CATALOG,
                                                     table.TABLE_SCHEMA, table.TABLE_NAME));
         if (alias != stored.end() && !alias->second.empty()) {
@@ -89,10 +86,8 @@ void LoadTablesAndViews(const db::ConnectionContext* context, settings::TablesAl
     }
 }
 
-void LoadProcedures(const db::ConnectionContext* context, Queue<ObjectRow>& objects,
-                    db::EngineYield& yield) {
-    std::vector<db::ProcedureRow> procedures;
-    db::QueryProcedures(context, procedures);
+void LoadProcedures(std::vector<db::ProcedureRow>& procedures, std::string_view defaultSchema,
+                    Queue<ObjectRow>& objects, db::EngineYield& yield) {
     for (db::ProcedureRow& procedure : procedures) {
         yield.Yield();
         ObjectRow row;
@@ -101,7 +96,7 @@ void LoadProcedures(const db::ConnectionContext* context, Queue<ObjectRow>& obje
         row.OBJECT_NAME = procedure.PROCEDURE_NAME;
         row.OBJECT_TYPE = "SP";
         row.PROC_DEF = std::move(procedure.PROCEDURE_DEF);
-        row.SHOWN_SCHEMA = SchemaToShow(procedure.PROCEDURE_SCHEMA, DefaultSchema(context));
+        row.SHOWN_SCHEMA = SchemaToShow(procedure.PROCEDURE_SCHEMA, defaultSchema);
         Label(row, "", "");
         objects.Append(std::move(row));
     }
@@ -139,15 +134,34 @@ std::string RowText(std::string_view name, std::string_view alias, std::string_v
 void LoadObjectList(const db::ConnectionContext* context, std::uint8_t kind,
                     settings::TablesAliasesFile& aliases, std::string_view asClause,
                     Queue<ObjectRow>& objects, db::EngineYield& yield) {
-    objects.Free();
+    FillObjectList(FetchObjects(context, kind), aliases, asClause, objects, yield);
+}
+
+ServerObjects FetchObjects(const db::ConnectionContext* context, std::uint8_t kind) {
+    ServerObjects fetched;
+    fetched.kind = kind;
+    fetched.defaultSchema = DefaultSchema(context);
     if (kind == kTablesAndViews) {
-        LoadTablesAndViews(context, aliases, asClause, objects, yield);
+        db::LoadTablesAndViews(context, fetched.tables);
     } else if (kind == kProcedures) {
-        LoadProcedures(context, objects, yield);
+        db::QueryProcedures(context, fetched.procedures);
+    }
+    return fetched;
+}
+
+void FillObjectList(ServerObjects fetched, settings::TablesAliasesFile& aliases,
+                    std::string_view asClause, Queue<ObjectRow>& objects, db::EngineYield& yield) {
+    // Made apart and taken at once: a list showing the queue is reset once, not per row.
+    Queue<ObjectRow> rows;
+    if (fetched.kind == kTablesAndViews) {
+        LoadTablesAndViews(fetched.tables, fetched.defaultSchema, aliases, asClause, rows, yield);
+    } else if (fetched.kind == kProcedures) {
+        LoadProcedures(fetched.procedures, fetched.defaultSchema, rows, yield);
     }
     // By name, whatever follows it in the row; the row text orders rows of one name.
-    objects.SortBy(&ObjectRow::DESCRIPTION);
-    objects.SortBy(&ObjectRow::OBJECT_NAME);
+    rows.SortBy(&ObjectRow::DESCRIPTION);
+    rows.SortBy(&ObjectRow::OBJECT_NAME);
+    objects.Replace(std::move(rows));
 }
 
 std::optional<dialogs::AliasedTable> AliasActionTable(std::uint8_t kind,

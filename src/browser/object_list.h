@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/connection_context.h"
 #include "db/engine_yield.h"
+#include "db/records.h"
 #include "dialogs/alias_window.h"
 #include "platform/core/queue.h"
 #include "settings/data_files.h"
@@ -68,6 +70,18 @@ std::string ListedText(std::string_view name, std::string_view alias, std::strin
 void LoadObjectList(const db::ConnectionContext* context, std::uint8_t kind,
                     settings::TablesAliasesFile& aliases, std::string_view asClause,
                     Queue<ObjectRow>& objects, db::EngineYield& yield);
+
+// LoadObjectList in two halves: what the server says, asked on the database worker's thread, and
+// the rows made of it with the aliases file, on the window's.
+struct ServerObjects {
+    std::uint8_t kind = 0;
+    std::string defaultSchema;  // the login's, asked when the connection opened
+    std::vector<db::TableRow> tables;
+    std::vector<db::ProcedureRow> procedures;
+};
+ServerObjects FetchObjects(const db::ConnectionContext* context, std::uint8_t kind);
+void FillObjectList(ServerObjects fetched, settings::TablesAliasesFile& aliases,
+                    std::string_view asClause, Queue<ObjectRow>& objects, db::EngineYield& yield);
 
 // The alias action (Alt+A): the table whose alias the alias window edits, the object at the
 // selected position; nothing while procedures are listed or no row is selected.

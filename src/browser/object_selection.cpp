@@ -29,6 +29,10 @@ KindSwitchAnswer SwitchKind(const db::ConnectionContext* context, std::uint8_t k
                             settings::TablesAliasesFile& aliases, std::string_view asClause,
                             Queue<ObjectRow>& objects, db::EngineYield& yield) {
     LoadObjectList(context, kind, aliases, asClause, objects, yield);
+    return AnswerForLoaded(kind, objects);
+}
+
+KindSwitchAnswer AnswerForLoaded(std::uint8_t kind, const Queue<ObjectRow>& objects) {
     KindSwitchAnswer answer;
     answer.showDetailKinds = kind == kTablesAndViews;
     if (objects.IsEmpty()) {

@@ -44,4 +44,7 @@ KindSwitchAnswer SwitchKind(const db::ConnectionContext* context, std::uint8_t k
                             settings::TablesAliasesFile& aliases, std::string_view asClause,
                             Queue<ObjectRow>& objects, db::EngineYield& yield);
 
+// What the window carries out once the list of a kind is loaded (the kind switch's answer).
+KindSwitchAnswer AnswerForLoaded(std::uint8_t kind, const Queue<ObjectRow>& objects);
+
 }  // namespace quillon::browser

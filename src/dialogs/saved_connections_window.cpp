@@ -4,6 +4,7 @@
 
 #include "platform/core/text.h"
 #include "platform/core/unicode.h"
+#include "platform/core/unicode_rules.h"
 
 namespace quillon::dialogs {
 
@@ -77,9 +78,8 @@ void SavedConnectionsWindowLogic::Delete() {
 }
 
 void SavedConnectionsWindowLogic::TypeCharacter(char32_t character) {
-    const auto lower = [](char32_t c) {
-        return c >= U'A' && c <= U'Z' ? static_cast<char32_t>(c + (U'a' - U'A')) : c;
-    };
+    // Letter case of every script: "ä" finds "Äpfel", "σ" finds "Σάμος".
+    const auto lower = [](char32_t c) { return FoldCase(c); };
     for (int position = 1; position <= rows.Records(); ++position) {
         const std::string& server = rows.At(position)->SERVER;
         if (server.empty()) {

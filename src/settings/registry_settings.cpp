@@ -27,6 +27,14 @@ std::string StringFieldFromText(std::string_view text, std::size_t length) {
     return std::string(TrimTrailingBlanks(CutToCharacters(text, length)));
 }
 
+void AssignStringField(std::string& field, std::string_view text, std::size_t length) {
+    field = StringFieldFromText(text, length);
+}
+
+std::string StringFieldText(const std::string& field, std::size_t length) {
+    return StringFieldFromText(field, length);
+}
+
 std::string RegistrySettings::ReadValue(std::string_view name, std::string_view keyPath) const {
     const auto values = store_.ReadKey(TrimTrailingBlanks(keyPath));
     if (!values) {

@@ -55,6 +55,10 @@ std::int64_t NumberFromText(std::string_view text);
 // A string field holds its text cut to the field's length, without trailing blanks (which are
 // never significant, so "AS" stands for "AS" padded to 20).
 std::string StringFieldFromText(std::string_view text, std::size_t length);
+// The same into a field. Out of line: inlined into a record without text fields, GCC 12 takes
+// the assignment (never made there) for a write past the record.
+void AssignStringField(std::string& field, std::string_view text, std::size_t length);
+std::string StringFieldText(const std::string& field, std::size_t length);
 
 template <class Record>
 void AssignFieldText(Record& record, const SettingsField<Record>& field, std::string_view text) {
@@ -62,7 +66,7 @@ void AssignFieldText(Record& record, const SettingsField<Record>& field, std::st
         [&](auto member) {
             using Value = std::remove_reference_t<decltype(record.*member)>;
             if constexpr (std::is_same_v<Value, std::string>) {
-                record.*member = StringFieldFromText(text, field.length);
+                AssignStringField(record.*member, text, field.length);
             } else {
                 record.*member = static_cast<Value>(NumberFromText(text));
             }
@@ -76,7 +80,7 @@ std::string FieldText(const Record& record, const SettingsField<Record>& field) 
         [&](auto member) -> std::string {
             const auto& value = record.*member;
             if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, std::string>) {
-                return StringFieldFromText(value, field.length);
+                return StringFieldText(value, field.length);
             } else {
                 return std::to_string(static_cast<std::int64_t>(value));
             }

@@ -7,6 +7,11 @@
 
 #include <vector>
 
+#include "platform/store/settings_file_store.h"
+#include "settings/globals.h"
+#include "settings/registry_settings.h"
+#include "support/temp_dir.h"
+
 namespace quillon::browser {
 namespace {
 
@@ -112,6 +117,21 @@ TEST(MainLayout, RollingUpKeepsTheHeightAndRollingDownBringsItBack) {
         EXPECT_EQ(roll.height, c.expected.height);
         EXPECT_EQ(roll.savedHeight, c.expected.savedHeight);
         EXPECT_EQ(roll.rolledUp, c.expected.rolledUp);
+    }
+}
+
+// The MAIN record through the settings' text and back: a window kept left of or above the
+// primary screen (/NEGXY) reopens where it was, not at 0.
+TEST(MainLayout, TheWindowsRectangleComesBackFromTheSettingsAsItWasSaved) {
+    const std::vector<Box> windows = {
+        {120, 80, 300, 420}, {-1700, 40, 300, 420}, {200, -900, 300, 420}, {-1, -1, 1, 1}};
+    for (const Box& window : windows) {
+        SCOPED_TRACE(std::to_string(window.x) + "," + std::to_string(window.y));
+        testing::TempDir dir;
+        platform::store::SettingsFileStore store{dir.path() / "config"};
+        settings::RegistrySettings settings{store};
+        SaveMainWindowRect(settings, settings::kRegistryKey, window);
+        EXPECT_EQ(ReadMainWindowRect(settings, settings::kRegistryKey), window);
     }
 }
 

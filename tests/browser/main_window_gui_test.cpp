@@ -13,6 +13,10 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <algorithm>
+#include <iostream>
+
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,7 +85,20 @@ protected:
         window_ = std::make_unique<MainWindow>(rig_->services);
         window_->Open();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        Settle();
         Activate();
+    }
+    // Waits until the window has carried out every load it asked for, and what they posted.
+    void Settle() {
+        ASSERT_TRUE(WaitUntil([&] {
+            QApplication::processEvents();
+            QApplication::processEvents();
+            return !window_->Loading();
+        }));
+    }
+    void ClickAndSettle(QWidget* control) {
+        Click(control);
+        Settle();
     }
     // The main window in front with the keyboard, as the window manager, the X server and Qt see
     // it, so that nothing of its activation is still under way when a name is typed.
@@ -102,8 +119,14 @@ protected:
         return found;
     }
     QTreeView* List(const char* label) { return Control<QTreeView>(label); }
-    // Selects the object whose row text is `text`, as a click on it does.
+    // Selects the object whose row text is `text`, as a click on it does, and waits for its
+    // details.
     void SelectObject(const std::string& text) {
+        ClickObject(text);
+        Settle();
+    }
+    // The click alone.
+    void ClickObject(const std::string& text) {
         auto* list = List("?LIST_OBJECTS");
         const std::vector<std::string> rows = Rows(list);
         const auto found = std::find(rows.begin(), rows.end(), text);
@@ -114,8 +137,6 @@ protected:
         const QRect row = list->visualRect(index);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           QPoint(row.x() + 20, row.center().y()));
-        QApplication::processEvents();
-        QApplication::processEvents();
     }
     // Gives the object of that row text an alias through the alias window, as Alt+A does.
     void GiveAlias(const std::string& object, const char* alias) {
@@ -127,6 +148,7 @@ protected:
         });
         Press(List("?LIST_OBJECTS"), Qt::Key_A, Qt::AltModifier);
         ASSERT_TRUE(*aliased) << object;
+        Settle();
     }
     // The editor's text once it has changed from what it held, or after the deadline.
     QString EditorTextAfterPaste(const QString& before) {
@@ -234,7 +256,7 @@ TEST_F(MainWindowTest, QuotedAndDottedNamesShowTheirFields) {
 TEST_F(MainWindowTest, TheTreesOpenAndCloseByKey) {
     Open();
     SelectObject("Orders");
-    Click(Control("?LOC:TABLEOBJECTS:RADIO2"));
+    ClickAndSettle(Control("?LOC:TABLEOBJECTS:RADIO2"));
     QTreeView* tree = List("?LIST_CONSTRAINTS");
     ASSERT_TRUE(tree->isVisible());
     const std::vector<std::string> rows = Rows(tree);
@@ -262,7 +284,7 @@ TEST_F(MainWindowTest, TheTreesOpenAndCloseByKey) {
 TEST_F(MainWindowTest, TheRelationsOfOrdersAndCustomersNameBothSides) {
     Open();
     SelectObject("Orders");
-    Click(Control("?LOC:TABLEOBJECTS:RADIO4"));
+    ClickAndSettle(Control("?LOC:TABLEOBJECTS:RADIO4"));
     QTreeView* tree = List("?LIST_TABLE_RELAT");
     tree->expandAll();
     std::vector<std::string> rows = Rows(tree);
@@ -276,7 +298,8 @@ TEST_F(MainWindowTest, TheRelationsOfOrdersAndCustomersNameBothSides) {
     rows = Rows(tree);
     EXPECT_NE(std::find(rows.begin(), rows.end(),
                         "Customers.PK_Customers <->> Orders.FK_Orders_Customers"),
-              rows.end());
+              rows.end())
+        << ::testing::PrintToString(rows);
 }
 
 TEST_F(MainWindowTest, EnterOnARelationTypesItsJoinWithTheAliases) {
@@ -284,7 +307,7 @@ TEST_F(MainWindowTest, EnterOnARelationTypesItsJoinWithTheAliases) {
     GiveAlias("Orders", "o");
     GiveAlias("Customers", "c");  // dbo.Customers, listed before sales.Customers
     SelectObject("Orders AS o");
-    Click(Control("?LOC:TABLEOBJECTS:RADIO4"));
+    ClickAndSettle(Control("?LOC:TABLEOBJECTS:RADIO4"));
     QTreeView* tree = List("?LIST_TABLE_RELAT");
     const std::vector<std::string> rows = Rows(tree);
     const auto customers = std::find(rows.begin(), rows.end(), "Customers");
@@ -371,6 +394,7 @@ TEST_F(MainWindowTest, EscDoesNotCloseAndClosingSavesTheLayoutForTheNextStart) {
     window_ = std::make_unique<MainWindow>(rig_->services);
     window_->Open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    Settle();
     EXPECT_TRUE(WaitUntil([&] { return window_->ClientHeight() == height; }))
         << window_->ClientHeight() << " instead of " << height;
 }
@@ -449,9 +473,156 @@ TEST_F(MainWindowTest, ALostServerLeavesTheListsEmptyAndReconnectRecovers) {
     });
     Click(Control("?BUTTONRECONNECT"));
     ASSERT_TRUE(*loggedOn);
+    Settle();
     EXPECT_TRUE(rig_->messages.messages.empty());
     EXPECT_EQ(window_->StatusText(), "Server: " + server_->ServerValue() + " DB: Orders");
     SelectObject("Orders");
+    EXPECT_FALSE(Rows(List("?LIST_TABLE_COLUMNS")).empty());
+}
+
+// A server that stops answering (SIGSTOP) in the middle of a load: the window goes on answering
+// keys, clicks and posted events, shows the wait cursor over the lists, a new selection drops the
+// stuck load, and once the server answers again the lists show the last selection.
+TEST_F(MainWindowTest, AStoppedServerNeverHoldsTheWindowAndANewSelectionDropsItsLoad) {
+    Open();
+    QTreeView* columns = List("?LIST_TABLE_COLUMNS");
+    SelectObject("Customers");
+    const std::vector<std::string> customers = Rows(columns);
+    SelectObject("Currencies");
+    const std::vector<std::string> currencies = Rows(columns);
+    SelectObject("Orders");
+    ASSERT_NE(customers, currencies);
+    ASSERT_GT(columns->model()->rowCount(), 2);
+    std::vector<std::vector<std::string>> shown;  // every content of the fields list from here
+    QObject watching;                             // ends the watch with the test
+    QObject::connect(columns->model(), &QAbstractItemModel::modelReset, &watching,
+                     [&] { shown.push_back(Rows(columns)); });
+
+    const pid_t server = server_->pid();
+    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    struct Continue {
+        pid_t pid;
+        ~Continue() { ::kill(pid, SIGCONT); }
+    } continueAtEnd{server};
+    ClickObject("Customers");
+    ASSERT_TRUE(WaitUntil([&] { return window_->Loading(); }));
+    EXPECT_EQ(List("?LIST_OBJECTS")->viewport()->cursor().shape(), Qt::WaitCursor);
+    EXPECT_EQ(columns->viewport()->cursor().shape(), Qt::WaitCursor);
+
+    // Far below the driver's 30 seconds a held thread would take; the longest is reported.
+    constexpr qint64 kAnswerBoundMs = 1000;
+    qint64 longest = 0;
+    const auto answered = [&](const char* what, const std::function<void()>& act,
+                              const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        act();
+        EXPECT_TRUE(WaitUntil(done, std::chrono::milliseconds(kAnswerBoundMs))) << what;
+        longest = std::max(longest, clock.elapsed());
+    };
+    QElapsedTimer stalled;
+    stalled.start();
+    columns->setFocus();
+    while (stalled.elapsed() < 2000) {
+        answered(
+            "a key", [&] { QTest::keyClick(columns, Qt::Key_Down); },
+            [&] { return ControlEvents::SelectedPosition(columns) == 2; });
+        answered(
+            "a click",
+            [&] {
+                const QRect first = columns->visualRect(columns->model()->index(0, 0));
+                QTest::mouseClick(columns->viewport(), Qt::LeftButton, {}, first.center());
+            },
+            [&] { return ControlEvents::SelectedPosition(columns) == 1; });
+        bool posted = false;
+        answered(
+            "a posted event",
+            [&] {
+                QMetaObject::invokeMethod(
+                    window_.get(), [&posted] { posted = true; }, Qt::QueuedConnection);
+            },
+            [&] { return posted; });
+        EXPECT_TRUE(window_->Loading()) << "the server is still stopped";
+    }
+    RecordProperty("longest_answer_ms", static_cast<int>(longest));
+    std::cout << "longest answer while the server was stopped: " << longest << " ms\n";
+
+    ClickObject("Currencies");  // drops the stuck load of Customers
+    EXPECT_TRUE(window_->Loading());
+    ASSERT_EQ(::kill(server, SIGCONT), 0);
+    Settle();
+    EXPECT_EQ(Rows(columns), currencies);
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), customers), shown.end())
+        << "the dropped answer never reached the list";
+    EXPECT_NE(columns->viewport()->cursor().shape(), Qt::WaitCursor);
+}
+
+// Enter on the fields list while the new selection's fields are on their way types the field of
+// that selection once it is shown, never one of the table shown before.
+TEST_F(MainWindowTest, EnterWhileTheFieldsAreOnTheirWayTypesTheNewSelectionsField) {
+    Open();
+    SelectObject("Orders");
+    const pid_t server = server_->pid();
+    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    struct Continue {
+        pid_t pid;
+        ~Continue() { ::kill(pid, SIGCONT); }
+    } continueAtEnd{server};
+    ClickObject("Customers");
+    ASSERT_TRUE(window_->Loading());
+    QTreeView* columns = List("?LIST_TABLE_COLUMNS");
+    columns->setFocus();
+    ControlEvents::For(columns)->SelectRow(columns, 1);
+    const QString before = editor_->Text();
+    Press(columns, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(editor_->Text(), before) << "nothing is typed before the fields are there";
+    ASSERT_EQ(::kill(server, SIGCONT), 0);
+    EXPECT_EQ(EditorTextAfterPaste(before), QStringLiteral("SELECT CustomerID FROM t"));
+}
+
+// The target follows the desktop's reports of a new foreground window, without a tick: the last
+// foreground window that is not the program's own.
+TEST_F(MainWindowTest, TheTargetIsTheLastForeignForegroundWindow) {
+    Open();
+    rig_->globals.GLO_PREVIOUSWINDOW = 0;
+    auto& desktop = session_->Services();
+    desktop.SetForegroundWindow(editor_->Window());
+    EXPECT_TRUE(WaitUntil([&] { return rig_->globals.GLO_PREVIOUSWINDOW == editor_->Window(); }));
+    Activate();
+    EXPECT_EQ(rig_->globals.GLO_PREVIOUSWINDOW, editor_->Window()) << "never the program's own";
+}
+
+// Reconnect and the connect window answer while the old server is stopped in the middle of a
+// load, and the new connection's lists come without waiting for the old server.
+TEST_F(MainWindowTest, ReconnectWorksWhileTheOldServerIsStopped) {
+    Open();
+    SelectObject("Orders");
+    std::optional<testing::CatalogServerProcess> old = std::move(server_);
+    ASSERT_EQ(::kill(old->pid(), SIGSTOP), 0);
+    struct Continue {
+        pid_t pid;
+        ~Continue() { ::kill(pid, SIGCONT); }
+    } continueAtEnd{old->pid()};
+    ClickObject("Customers");
+    ASSERT_TRUE(window_->Loading());
+
+    StartServer();  // another server, on a port of its own
+    ASSERT_TRUE(server_);
+    const auto loggedOn = testing::WhenModal([&](QWidget* logon) {
+        auto* serverEntry = logon->findChild<QLineEdit*>(QStringLiteral("?LOGON:SERVER"));
+        serverEntry->selectAll();
+        QTest::keyClicks(serverEntry, QString::fromStdString(server_->ServerValue()));
+        QTest::keyClicks(logon->findChild<QLineEdit*>(QStringLiteral("?LOGON:PASSWORD")),
+                         QStringLiteral("demo"));
+        QTest::keyClick(logon->findChild<QLineEdit*>(QStringLiteral("?LOGON:PASSWORD")),
+                        Qt::Key_Return);
+    });
+    Click(Control("?BUTTONRECONNECT"));
+    ASSERT_TRUE(*loggedOn);
+    Settle();
+    EXPECT_EQ(window_->StatusText(), "Server: " + server_->ServerValue() + " DB: Orders");
+    SelectObject("Customers");
     EXPECT_FALSE(Rows(List("?LIST_TABLE_COLUMNS")).empty());
 }
 

@@ -162,6 +162,23 @@ TEST_F(ObjectListTest, AliasesBelongToOneTableByIdSchemaAndName) {
     EXPECT_EQ(Rows(), expected);
 }
 
+// The server may report a catalog, schema or name in other letter case than when the alias was
+// given, in any script.
+TEST_F(ObjectListTest, AnAliasIsFoundWhateverTheLetterCaseInAnyScript) {
+    StoreAlias({"Продажи", "Verkäufe", "Größe", "TABLE", 1}, "g");
+    StoreAlias({"Orders", "dbo", "Σάμος", "TABLE", 2}, "s");
+    catalog_.tables = {
+        {"ПРОДАЖИ", "VERKÄUFE", "GRÖẞE", "TABLE", 1},
+        {"ORDERS", "DBO", "ΣΆΜΟΣ", "TABLE", 2},
+    };
+    Load(kTablesAndViews);
+    const std::vector<Listed> expected = {
+        {"GRÖẞE AS g", kTableIcon, 1, "VERKÄUFE", "g"},
+        {"ΣΆΜΟΣ AS s", kTableIcon, 2, "DBO", "s"},
+    };
+    EXPECT_EQ(Rows(), expected);
+}
+
 TEST_F(ObjectListTest, KeywordOfThePreferencesAndAClosedAliasesFile) {
     const CatalogTable orders{"Orders", "dbo", "Orders", "TABLE", 2};
     catalog_.tables = {orders};

@@ -141,6 +141,21 @@ TEST_F(DialogsLogicTest, SelectMakesTheHighlightedRecordCurrentAndTypingGoesByTh
     EXPECT_EQ(files_.DBConnections.buffer.PWD, "pw-Beta");
 }
 
+TEST_F(DialogsLogicTest, TypingIgnoresLetterCaseInEveryScript) {
+    Save("alpha", "d", "u");
+    Save("Äpfel", "d", "u");
+    Save("Σάμος", "d", "u");
+    Save("Сервер", "d", "u");
+    SavedConnectionsWindowLogic logic(files_.DBConnections);
+    logic.Open();
+    for (const auto& [typed, server] : std::vector<std::pair<char32_t, std::string>>{
+             {U'ä', "Äpfel"}, {U'σ', "Σάμος"}, {U'с', "Сервер"}, {U'A', "alpha"}}) {
+        logic.TypeCharacter(typed);
+        ASSERT_NE(logic.rows.At(logic.highlighted), nullptr);
+        EXPECT_EQ(logic.rows.At(logic.highlighted)->SERVER, server);
+    }
+}
+
 TEST_F(DialogsLogicTest, AnEmptyFileDisablesTheButtons) {
     SavedConnectionsWindowLogic logic(files_.DBConnections);
     logic.Open();

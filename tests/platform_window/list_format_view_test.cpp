@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <QTest>
 
 #include "platform/window/dialog_units.h"
 #include "platform/window/queue_models.h"
@@ -38,7 +41,28 @@ TEST_F(ListFormatViewTest, AnUntouchedListReadsBackTheTextAsWritten) {
     EXPECT_EQ(view.header()->sectionSize(0), units.ToPixelsX(93));
     EXPECT_EQ(view.header()->sectionSize(1), units.ToPixelsX(155));
     EXPECT_EQ(view.header()->sectionResizeMode(0), QHeaderView::Interactive);
-    EXPECT_FALSE(view.header()->isHidden()) << "resizable columns need a border to drag";
+    EXPECT_TRUE(view.header()->isHidden()) << "columns without headings: no empty header row";
+}
+
+// Without a header row, the line at the right of a resizable column is dragged in the list.
+TEST_F(ListFormatViewTest, AColumnLineDraggedInTheListChangesThatColumn) {
+    ASSERT_TRUE(ApplyListFormat(&view, kDesigned));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const DialogUnits units(view.font());
+    QWidget* rows = view.viewport();
+    const int line = view.header()->sectionSize(0);
+    const int y = view.visualRect(model.index(0, 0)).center().y();
+    QTest::mousePress(rows, Qt::LeftButton, {}, QPoint(line, y));
+    QMouseEvent move(QEvent::MouseMove, QPointF(line - units.ToPixelsX(33), y),
+                     rows->mapToGlobal(QPointF(line - units.ToPixelsX(33), y)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rows, &move);
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, QPoint(line - units.ToPixelsX(33), y));
+    EXPECT_EQ(ListFormatText(&view), "60L(2)|_M@s255@155L(2)|_M@s255@");
+    // A press elsewhere in a row is the row's: it selects and resizes nothing.
+    QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(line / 2, y));
+    EXPECT_EQ(view.header()->sectionSize(1), units.ToPixelsX(155));
 }
 
 TEST_F(ListFormatViewTest, ADraggedColumnChangesOnlyItsWidth) {

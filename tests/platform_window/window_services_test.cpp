@@ -83,7 +83,7 @@ TEST(QtChoosers, ConfirmedGivesTheChoiceCancelledGivesNothing) {
         });
         EXPECT_EQ(choosers.ChooseColour(nullptr, 0xFFF4F4), 0x030201);
         ASSERT_TRUE(confirm.Shown()) << "no colour dialog was shown";
-        EXPECT_EQ(colourTitle, "");
+        EXPECT_EQ(colourTitle, "Color") << "titled as the system names it, not by the program";
         EXPECT_EQ(startColour, QColor(0xF4, 0xF4, 0xFF));
     }
     {
@@ -93,13 +93,16 @@ TEST(QtChoosers, ConfirmedGivesTheChoiceCancelledGivesNothing) {
     }
     {
         int startPoints = 0;
+        QString fontTitle = "not seen";
         WhenShown<QFontDialog> confirm([&](QFontDialog* d) {
             startPoints = d->currentFont().pointSize();
+            fontTitle = d->windowTitle();
             d->accept();
         });
         const auto font = choosers.ChooseFont(nullptr, {"Sans Serif", 11});
         ASSERT_TRUE(confirm.Shown()) << "no font dialog was shown";
         EXPECT_EQ(startPoints, 11);
+        EXPECT_EQ(fontTitle, "Font");
         ASSERT_TRUE(font.has_value());
         EXPECT_EQ(font->points, 11);
         EXPECT_FALSE(font->face.empty());

@@ -102,6 +102,36 @@ TEST_F(DataFilesTest, UniqueKeyIgnoresLetterCaseAndUpdatesKeepTheFirstSpelling) 
     EXPECT_NE(reporter_.messages[0].text.find("conns.db"), std::string::npos);
 }
 
+// Letter case is ignored in every script, not only for A-Z: a saved connection is found, and a
+// second one refused, whatever the case of its names.
+TEST_F(DataFilesTest, KeysIgnoreLetterCaseInEveryScript) {
+    struct Case {
+        ConnectionRecord saved;
+        ConnectionRecord asked;
+    };
+    const std::vector<Case> cases = {
+        {{0, "Straße", "Größe", "Jürgen", "", 0}, {0, "STRAẞE", "GRÖẞE", "JÜRGEN", "", 0}},
+        {{0, "Σάμος", "Πωλήσεις", "χρήστης", "", 0}, {0, "ΣΆΜΟΣ", "ΠΩΛΉΣΕΙΣ", "ΧΡΉΣΤΗΣ", "", 0}},
+        {{0, "Сервер", "Заказы", "Пользователь", "", 0},
+         {0, "СЕРВЕР", "ЗАКАЗЫ", "ПОЛЬЗОВАТЕЛЬ", "", 0}},
+    };
+    auto& conns = files_.DBConnections;
+    ASSERT_TRUE(conns.Open());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved.SERVER);
+        SaveConnection(conns, c.saved);
+        conns.ClearKey(ConnectionKey::KeyUnique);
+        conns.buffer.SERVER = c.asked.SERVER;
+        conns.buffer.DATABASE = c.asked.DATABASE;
+        conns.buffer.USERNAME = c.asked.USERNAME;
+        ASSERT_TRUE(conns.Fetch(ConnectionKey::KeyUnique));
+        EXPECT_EQ(conns.buffer.SERVER, c.saved.SERVER);
+        conns.buffer = c.asked;
+        EXPECT_EQ(conns.Insert(platform::store::Report::No),
+                  platform::store::StoreStatus::DuplicateKey);
+    }
+}
+
 TEST_F(DataFilesTest, BrowsingFollowsTheKeyWithoutRegardToLetterCase) {
     auto& conns = files_.DBConnections;
     ASSERT_TRUE(conns.Open());

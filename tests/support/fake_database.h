@@ -28,8 +28,10 @@ struct FakeServer {
     std::function<std::optional<FakeAnswer>(const std::string&)> answerOf;  // asked first
     std::optional<FakeAnswer> tables;  // the tables rowset; nullopt fails it
     bool acceptOpen = true;
-    std::function<void()> onOpen;  // runs as each open is attempted
-    bool endByFailedMove = false;  // after the last row the move fails instead of setting EOF
+    std::function<void()> onOpen;    // runs as each open is attempted
+    bool endByFailedMove = false;    // after the last row the move fails instead of setting EOF
+    std::function<void()> onCancel;  // runs on the cancelling thread
+    std::function<void()> onClose;   // runs on the closing thread
 
     std::vector<std::string> sent;
     std::vector<std::string> opened;
@@ -82,7 +84,17 @@ public:
         }
         return server_.acceptOpen;
     }
-    void Close() override { ++server_.closes; }
+    void Close() override {
+        ++server_.closes;
+        if (server_.onClose) {
+            server_.onClose();
+        }
+    }
+    void Cancel() override {
+        if (server_.onCancel) {
+            server_.onCancel();
+        }
+    }
 
     std::unique_ptr<DatabaseResult> TablesRowset() override {
         Note(FakeServer::kTablesRowset);

@@ -48,6 +48,10 @@ public:
     virtual std::unique_ptr<DatabaseResult> TablesRowset() = 0;
     // Runs an SQL text; null when that failed.
     virtual std::unique_ptr<DatabaseResult> Execute(std::string_view sql) = 0;
+
+    // Asks the server to stop what this connection is running for another thread, which then
+    // fails or ends early; callable from any thread, harmless when nothing runs.
+    virtual void Cancel() {}
 };
 
 // The client library of the thread. Connections are attempted only when it is initialised.

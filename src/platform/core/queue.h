@@ -99,6 +99,13 @@ public:
         Notify([](QueueObserver& o) { o.QueueReset(); });
     }
 
+    // Takes all the records of another queue at once (one reset for whoever shows this one).
+    void Replace(Queue&& other) {
+        records_ = std::move(other.records_);
+        other.records_.clear();
+        Notify([](QueueObserver& o) { o.QueueReset(); });
+    }
+
     void Append(Record record) {
         records_.push_back(std::move(record));
         const int position = Records();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/core/window_id.h"
 
 namespace quillon::platform::desktop {
@@ -41,6 +43,11 @@ public:
     virtual bool BelongsTo(WindowId window, WindowId owner) = 0;
     // The modifier keys held down now, as the keyboard reports them.
     virtual HeldModifiers HeldModifierKeys() = 0;
+
+    // Calls `changed` on the program's thread each time the desktop reports that the foreground
+    // window changed, so that nobody needs to ask on a timer; an empty function stops it. A
+    // session without such reports never calls it.
+    virtual void WatchForeground(std::function<void()> changed) { static_cast<void>(changed); }
 };
 
 }  // namespace quillon::platform::desktop

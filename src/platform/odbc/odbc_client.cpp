@@ -8,6 +8,8 @@
 #include <sqlucode.h>
 
 #include <array>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -119,6 +121,39 @@ public:
 
     SQLHDBC get() const { return dbc_.get(); }
 
+    // The statements alive on this connection, so that another thread can cancel what runs.
+    void Started(SQLHSTMT statement) {
+        std::lock_guard lock(statementsMutex_);
+        statements_[statement] = {};
+    }
+    void Ended(SQLHSTMT statement) {
+        std::lock_guard lock(statementsMutex_);
+        statements_.erase(statement);
+    }
+    // Around each call that may wait for the server; false, and no call, once cancelled.
+    bool Enter(SQLHSTMT statement) {
+        std::lock_guard lock(statementsMutex_);
+        Live& live = statements_[statement];
+        live.inCall = !live.cancelled;
+        return live.inCall;
+    }
+    void Leave(SQLHSTMT statement) {
+        std::lock_guard lock(statementsMutex_);
+        statements_[statement].inCall = false;
+    }
+    // ODBC allows SQLCancel from another thread on a statement inside a call, which then ends
+    // without waiting for the server. A statement between calls is only marked: its next call
+    // fails at once (a cancel there would wait for the server's answer on this thread).
+    void CancelAll() {
+        std::lock_guard lock(statementsMutex_);
+        for (auto& [statement, live] : statements_) {
+            live.cancelled = true;
+            if (live.inCall) {
+                SQLCancel(statement);
+            }
+        }
+    }
+
     // Whether the failure says all there is to know: the server itself refused the login (wrong
     // password, unknown database), or FreeTDS could not reach it at all. Asking the server again
     // would then learn nothing, or wait for nothing.
@@ -143,13 +178,55 @@ private:
     std::shared_ptr<OdbcEnvironment> environment_;
     Handle dbc_;
     bool connected_ = false;
+    struct Live {
+        bool inCall = false;
+        bool cancelled = false;
+    };
+    std::mutex statementsMutex_;
+    std::map<SQLHSTMT, Live> statements_;
+};
+
+// A statement handle known to its connection from its start until it is freed.
+class Statement {
+public:
+    explicit Statement(std::shared_ptr<ConnectionHandles> connection)
+        : connection_(std::move(connection)), handle_(SQL_HANDLE_STMT, connection_->get()) {
+        if (handle_) {
+            connection_->Started(handle_.get());
+        }
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() {
+        if (handle_) {
+            connection_->Ended(handle_.get());
+        }
+    }
+
+    SQLHSTMT get() const { return handle_.get(); }
+    explicit operator bool() const { return static_cast<bool>(handle_); }
+
+    // A call that may wait for the server, open to a cancel from another thread.
+    template <class F>
+    SQLRETURN Call(F call) {
+        if (!connection_->Enter(handle_.get())) {
+            return SQL_ERROR;
+        }
+        const SQLRETURN code = call(handle_.get());
+        connection_->Leave(handle_.get());
+        return code;
+    }
+
+private:
+    std::shared_ptr<ConnectionHandles> connection_;
+    Handle handle_;  // freed before the connection lets go of it
 };
 
 // A forward-only result. Each fetched row is read whole, so its values can be asked for in any
 // order and more than once.
 class OdbcResult final : public DatabaseResult {
 public:
-    OdbcResult(std::shared_ptr<ConnectionHandles> connection, std::unique_ptr<Handle> statement,
+    OdbcResult(std::shared_ptr<ConnectionHandles> connection, std::unique_ptr<Statement> statement,
                std::vector<std::string> fixedNames)
         : connection_(std::move(connection)), statement_(std::move(statement)) {
         Describe(std::move(fixedNames));
@@ -190,7 +267,7 @@ private:
         SQLSMALLINT count = 0;
         // A text may start with statements that return no rows; its first row set counts.
         while (Succeeded(SQLNumResultCols(stmt, &count)) && count == 0) {
-            if (!Succeeded(SQLMoreResults(stmt))) {
+            if (!Succeeded(statement_->Call([](SQLHSTMT h) { return SQLMoreResults(h); }))) {
                 return;
             }
         }
@@ -241,7 +318,7 @@ private:
             end_ = true;
             return SQL_NO_DATA;
         }
-        const SQLRETURN code = SQLFetch(statement_->get());
+        const SQLRETURN code = statement_->Call([](SQLHSTMT h) { return SQLFetch(h); });
         if (code == SQL_NO_DATA) {
             end_ = true;
             return SQL_NO_DATA;
@@ -305,7 +382,7 @@ private:
     }
 
     std::shared_ptr<ConnectionHandles> connection_;  // outlives the statement
-    std::unique_ptr<Handle> statement_;
+    std::unique_ptr<Statement> statement_;
     std::vector<Column> columns_;
     std::vector<FieldValue> values_;
     bool end_ = false;
@@ -342,18 +419,31 @@ public:
                                          handles->FailureExplained());
             return false;
         }
+        std::lock_guard lock(handlesMutex_);
         handles_ = std::move(handles);
         return true;
     }
 
     std::string FailureReason() const override { return failure_; }
 
-    void Close() override { handles_.reset(); }
+    void Close() override {
+        std::lock_guard lock(handlesMutex_);
+        handles_.reset();
+    }
+
+    // Under the lock, so that the handles are never last released on the cancelling thread.
+    void Cancel() override {
+        std::lock_guard lock(handlesMutex_);
+        if (handles_) {
+            handles_->CancelAll();
+        }
+    }
 
     std::unique_ptr<DatabaseResult> TablesRowset() override {
         auto statement = NewStatement();
-        if (!statement || !Succeeded(SQLTablesW(statement->get(), nullptr, 0, nullptr, 0, nullptr,
-                                                0, nullptr, 0))) {
+        if (!statement || !Succeeded(statement->Call([](SQLHSTMT h) {
+                return SQLTablesW(h, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0);
+            }))) {
             return nullptr;
         }
         // ODBC names the first columns TABLE_CAT and TABLE_SCHEM (ODBC 2: TABLE_QUALIFIER,
@@ -369,8 +459,9 @@ public:
             return nullptr;
         }
         auto text = Wide(sql);
-        const SQLRETURN code =
-            SQLExecDirectW(statement->get(), text.data(), static_cast<SQLINTEGER>(text.size()));
+        const SQLRETURN code = statement->Call([&text](SQLHSTMT h) {
+            return SQLExecDirectW(h, text.data(), static_cast<SQLINTEGER>(text.size()));
+        });
         if (!Succeeded(code) && code != SQL_NO_DATA) {
             return nullptr;
         }
@@ -379,11 +470,11 @@ public:
     }
 
 private:
-    std::unique_ptr<Handle> NewStatement() {
+    std::unique_ptr<Statement> NewStatement() {
         if (!handles_) {
             return nullptr;
         }
-        auto statement = std::make_unique<Handle>(SQL_HANDLE_STMT, handles_->get());
+        auto statement = std::make_unique<Statement>(handles_);
         if (!*statement) {
             return nullptr;
         }
@@ -396,6 +487,7 @@ private:
     std::shared_ptr<OdbcEnvironment> environment_;
     OdbcDriver driver_;
     ConnectionSecurity security_;
+    std::mutex handlesMutex_;                     // Cancel comes from another thread
     std::shared_ptr<ConnectionHandles> handles_;  // set while open
     std::string failure_;
 };

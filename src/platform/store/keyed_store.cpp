@@ -2,12 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <system_error>
 
 #include "platform/core/message_box.h"
 #include "platform/core/text.h"
-#include "platform/store/cipher_format.h"
+#include "platform/core/unicode_rules.h"
 #include "platform/core/utf8_path.h"
+#include "platform/store/cipher_format.h"
 
 namespace quillon::platform::store {
 
@@ -21,11 +23,61 @@ struct StatementFinalizer {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
+// SQLite's own NOCASE folds A-Z alone. The keys of the data files ignore letter case in every
+// script (German, Greek, Cyrillic names), so NOCASE is replaced on each connection; the files
+// keep naming NOCASE, and their format stays what every build and the sqlcipher shell read.
+int CompareFoldingCase(void*, int lengthA, const void* a, int lengthB, const void* b) {
+    const std::string x =
+        FoldCase(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(lengthA)));
+    const std::string y =
+        FoldCase(std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(lengthB)));
+    const int order = x.compare(y);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
 std::string QuotedName(std::string_view name) {
     return "\"" + DoubleEach(name, '"') + "\"";
 }
 
 }  // namespace
+
+// Whether the file's indexes may still be in the order of SQLite's own NOCASE: it was never
+// ordered anew (user_version 0) and a text holds a character beyond ASCII, where the two differ.
+bool KeyedStore::OrderedByAsciiCase(sqlite3* db) const {
+    int version = -1;
+    sqlite3_exec(
+        db, "PRAGMA user_version",
+        [](void* out, int, char** values, char**) {
+            *static_cast<int*>(out) = values[0] != nullptr ? std::atoi(values[0]) : -1;
+            return 0;
+        },
+        &version, nullptr);
+    if (version != 0) {
+        return false;
+    }
+    std::string beyondAscii;
+    for (const StoreColumn& column : layout_.columns) {
+        if (column.text) {
+            beyondAscii += (beyondAscii.empty() ? "" : " OR ") + std::string("length(CAST(") +
+                           QuotedName(column.name) + " AS BLOB))<>length(" +
+                           QuotedName(column.name) + ")";
+        }
+    }
+    if (beyondAscii.empty()) {
+        return false;
+    }
+    bool found = false;
+    const std::string sql =
+        "SELECT 1 FROM " + QuotedName(layout_.table) + " WHERE " + beyondAscii + " LIMIT 1";
+    sqlite3_exec(
+        db, sql.c_str(),
+        [](void* out, int, char**, char**) {
+            *static_cast<bool*>(out) = true;
+            return 0;
+        },
+        &found, nullptr);
+    return found;
+}
 
 std::string StoreErrorText(std::string_view fileName, std::string_view detail) {
     std::string text = "Error accessing ";
@@ -70,6 +122,10 @@ bool KeyedStore::Open() {
     int code = sqlite3_open_v2(Utf8FromPath(path_).c_str(), &raw,
                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     connection->db.reset(raw);
+    if (code == SQLITE_OK) {
+        code = sqlite3_create_collation_v2(raw, "NOCASE", SQLITE_UTF8, nullptr, CompareFoldingCase,
+                                           nullptr);
+    }
     if (code == SQLITE_OK && !password_.empty()) {
         code = sqlite3_key(raw, password_.data(), static_cast<int>(password_.size()));
         if (code == SQLITE_OK) {
@@ -101,6 +157,11 @@ bool KeyedStore::Open() {
             ddl += ");";
         }
         code = sqlite3_exec(raw, ddl.c_str(), nullptr, nullptr, nullptr);
+    }
+    if (code == SQLITE_OK && OrderedByAsciiCase(raw)) {
+        // Indexes written by a build that folded A-Z alone are ordered anew, once. It fails, and
+        // the file stays as it is, where two keys kept apart then are now one.
+        sqlite3_exec(raw, "REINDEX NOCASE; PRAGMA user_version = 1", nullptr, nullptr, nullptr);
     }
     if (code != SQLITE_OK) {
         lastError_ = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(code);

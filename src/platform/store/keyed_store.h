@@ -14,6 +14,8 @@
 
 #include "platform/core/message_box.h"
 
+struct sqlite3;
+
 namespace quillon::platform::store {
 
 struct StoreColumn {
@@ -83,6 +85,7 @@ private:
     struct Connection;
 
     StoreStatus Fail(int code, bool report);
+    bool OrderedByAsciiCase(sqlite3* db) const;
 
     std::filesystem::path path_;
     std::string password_;

@@ -26,7 +26,8 @@ std::int32_t NumberFromColour(const QColor& colour) {
 
 std::optional<std::int32_t> QtChoosers::ChooseColour(QWidget* parent, std::int32_t start) {
     QColorDialog dialog(parent);
-    dialog.setWindowTitle(QString());
+    // The system chooser's own caption: an empty title would show the program's file name.
+    dialog.setWindowTitle(QStringLiteral("Color"));
     if (start != kNoColour) {
         dialog.setCurrentColor(ColourFromNumber(start));
     }
@@ -42,7 +43,7 @@ std::optional<FontChoice> QtChoosers::ChooseFont(QWidget* parent, const FontChoi
         font.setPointSize(start.points);
     }
     QFontDialog dialog(font, parent);
-    dialog.setWindowTitle(QString());
+    dialog.setWindowTitle(QStringLiteral("Font"));
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }

@@ -25,6 +25,7 @@
 #include "platform/window/choosers.h"
 #include "platform/window/control_events.h"
 #include "platform/window/key_codes.h"
+#include "platform/window/option_keys.h"
 
 namespace quillon::platform::window {
 namespace {
@@ -228,6 +229,7 @@ QWidget* Form::Make(const Control& spec) {
             radio->setCheckable(true);
             if (currentOption_ != nullptr) {
                 currentOption_->addButton(radio, spec.value);
+                OptionKeys::Attach(currentOption_, radio);
             }
             if (const auto sequence = KeySequenceOf(spec.key)) {
                 auto* shortcut = new QShortcut(*sequence, &window_);

@@ -1,8 +1,11 @@
 #include "platform/window/list_format_view.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -85,11 +88,87 @@ FormatDelegate* DelegateOf(const QTreeView* view) {
     return dynamic_cast<FormatDelegate*>(view->itemDelegate());
 }
 
+// The right-hand line of a resizable column, dragged in the list itself: a list whose columns
+// have no headings shows no header row, as on the desktop the program was designed for.
+class ColumnLineDrag final : public QObject {
+public:
+    explicit ColumnLineDrag(QTreeView* view) : QObject(view), view_(view) {
+        view_->viewport()->installEventFilter(this);
+        view_->viewport()->setMouseTracking(true);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        QHeaderView* header = view_->header();
+        if (!header->isHidden()) {
+            return false;  // the header's own borders serve
+        }
+        switch (event->type()) {
+            case QEvent::MouseButtonPress: {
+                const auto* mouse = static_cast<QMouseEvent*>(event);
+                const int section = LineAt(mouse->position().toPoint().x());
+                if (mouse->button() != Qt::LeftButton || section < 0) {
+                    return false;
+                }
+                dragged_ = section;
+                startX_ = mouse->position().toPoint().x();
+                startSize_ = header->sectionSize(section);
+                return true;
+            }
+            case QEvent::MouseMove: {
+                const auto* mouse = static_cast<QMouseEvent*>(event);
+                const int x = mouse->position().toPoint().x();
+                if (dragged_ >= 0) {
+                    header->resizeSection(dragged_, std::max(kGrip, startSize_ + x - startX_));
+                    return true;
+                }
+                if (LineAt(x) >= 0) {
+                    view_->viewport()->setCursor(Qt::SplitHCursor);
+                } else {
+                    view_->viewport()->unsetCursor();
+                }
+                return false;
+            }
+            case QEvent::MouseButtonRelease:
+                if (dragged_ >= 0) {
+                    dragged_ = -1;
+                    return true;
+                }
+                return false;
+            default:
+                return false;
+        }
+    }
+
+private:
+    static constexpr int kGrip = 3;  // pixels either side of a line that take it
+
+    // The resizable section whose right-hand line is at x of the viewport, or -1.
+    int LineAt(int x) const {
+        const QHeaderView* header = view_->header();
+        for (int section = 0; section < header->count(); ++section) {
+            const int right =
+                header->sectionViewportPosition(section) + header->sectionSize(section);
+            if (header->sectionResizeMode(section) == QHeaderView::Interactive &&
+                std::abs(x - right) <= kGrip) {
+                return section;
+            }
+        }
+        return -1;
+    }
+
+    QTreeView* view_;
+    int dragged_ = -1;
+    int startX_ = 0;
+    int startSize_ = 0;
+};
+
 FormatDelegate* EnsureDelegate(QTreeView* view) {
     FormatDelegate* delegate = DelegateOf(view);
     if (delegate == nullptr) {
         delegate = new FormatDelegate(view);  // owned by the view
         view->setItemDelegate(delegate);
+        new ColumnLineDrag(view);  // owned by the view
     }
     return delegate;
 }
@@ -113,7 +192,7 @@ bool ApplyListFormat(QTreeView* view, std::string_view text) {
         const int section = static_cast<int>(c);
         const int pixels = units.ToPixelsX(column.width);
         delegate->appliedPixels.push_back(pixels);
-        showHeader = showHeader || column.resizable || !column.header.empty();
+        showHeader = showHeader || !column.header.empty();
         if (view->model() != nullptr && section < view->model()->columnCount()) {
             view->model()->setHeaderData(section, Qt::Horizontal,
                                          QString::fromStdString(column.header));

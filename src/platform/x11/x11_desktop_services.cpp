@@ -47,7 +47,11 @@ bool X11DesktopServices::HandleEvent(const xcb_generic_event_t* event) {
          notify->atom != connection_.atom(Atom::NetSupportingWmCheck))) {
         return false;
     }
+    const std::optional<xcb_window_t> before = active_;
     ReadActiveWindow();
+    if (active_ != before && foregroundChanged_) {
+        foregroundChanged_();
+    }
     return true;
 }
 
