@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "db/catalog_queries.h"
 #include "platform/core/text.h"
 
 namespace quillon::db {
@@ -154,6 +155,7 @@ DatabaseWorker::RequestId DatabaseWorker::Open(DatabaseClient& client, std::stri
             std::lock_guard lock(s.mutex);
             old = std::move(s.context.CONN);
         }
+        s.context.defaultSchema.clear();
         if (old) {
             old->Close();
             old.reset();
@@ -163,8 +165,12 @@ DatabaseWorker::RequestId DatabaseWorker::Open(DatabaseClient& client, std::stri
             auto connection = client.NewConnection();
             if (connection && connection->Open(TrimTrailingBlanks(text))) {
                 opened.open = true;
-                std::lock_guard lock(s.mutex);
-                s.context.CONN = std::move(connection);
+                {
+                    std::lock_guard lock(s.mutex);
+                    s.context.CONN = std::move(connection);
+                }
+                // Asked once per connection: typed names are qualified against it.
+                s.context.defaultSchema = QueryDefaultSchema(&s.context);
             } else if (connection) {
                 opened.reason = connection->FailureReason();
             }
@@ -180,6 +186,7 @@ DatabaseWorker::RequestId DatabaseWorker::Close() {
             std::lock_guard lock(s.mutex);
             old = std::move(s.context.CONN);
         }
+        s.context.defaultSchema.clear();
         if (old) {
             old->Close();
         }

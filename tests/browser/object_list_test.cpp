@@ -173,8 +173,9 @@ TEST_F(ObjectListTest, AnAliasIsFoundWhateverTheLetterCaseInAnyScript) {
     };
     Load(kTablesAndViews);
     const std::vector<Listed> expected = {
-        {"GRÖẞE AS g", kTableIcon, 1, "VERKÄUFE", "g"},
-        {"ΣΆΜΟΣ AS s", kTableIcon, 2, "DBO", "s"},
+        // Neither schema is the login's default schema "dbo" to the letter: both are shown.
+        {"GRÖẞE AS g \xC2\xB7 VERKÄUFE", kTableIcon, 1, "VERKÄUFE", "g"},
+        {"ΣΆΜΟΣ AS s \xC2\xB7 DBO", kTableIcon, 2, "DBO", "s"},
     };
     EXPECT_EQ(Rows(), expected);
 }

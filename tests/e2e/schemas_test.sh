@@ -59,11 +59,12 @@ expect_editor "$expected"
 key Return
 
 # Its relations: sales.Quotes, typed with its schema, and dbo.Employees, across the schemas.
-# Back to the object list, back again to the detail kinds before it (Relations has the focus
-# there), Space chooses Relations and gives the list the keyboard back; Tab goes to the tree.
+# Back to the object list, back again to the detail kinds before it (the chosen Fields has the
+# focus there), Left chooses round the group to Relations and keeps the focus on it; Tab goes
+# to the object list, Tab again to the tree.
 bring_forward
-key shift+Tab shift+Tab space
-key Tab Return
+key shift+Tab shift+Tab Left
+key Tab Tab Return
 wait_for 5 active_is '*query.sql*' || fail "Enter on a relation did not go to the editor"
 expected+=$'\nsales.Quotes ON Quotes.QuoteID = qn.QuoteID'
 expect_editor "$expected"
