@@ -76,6 +76,20 @@ protected:
         EXPECT_TRUE(server_) << error;
     }
 
+    // Reconnect, with the connect window given the current server and the password.
+    void ReconnectToServer() {
+        const auto loggedOn = testing::WhenModal([&](QWidget* logon) {
+            auto* serverEntry = logon->findChild<QLineEdit*>(QStringLiteral("?LOGON:SERVER"));
+            serverEntry->selectAll();
+            QTest::keyClicks(serverEntry, QString::fromStdString(server_->ServerValue()));
+            auto* password = logon->findChild<QLineEdit*>(QStringLiteral("?LOGON:PASSWORD"));
+            QTest::keyClicks(password, QStringLiteral("demo"));
+            QTest::keyClick(password, Qt::Key_Return);
+        });
+        Click(Control("?BUTTONRECONNECT"));
+        ASSERT_TRUE(*loggedOn);
+    }
+
     // Starts the editor, then the main window, which takes the foreground from it.
     void Open() {
         editor_ = std::make_unique<testing::TkEditor>(x_, QStringLiteral("SELECT  FROM t"),
@@ -462,17 +476,7 @@ TEST_F(MainWindowTest, ALostServerLeavesTheListsEmptyAndReconnectRecovers) {
     // The server is back (on a port of its own): Reconnect logs on to it and loads the list.
     StartServer();
     ASSERT_TRUE(server_);
-    const auto loggedOn = testing::WhenModal([&](QWidget* logon) {
-        auto* serverEntry = logon->findChild<QLineEdit*>(QStringLiteral("?LOGON:SERVER"));
-        serverEntry->selectAll();
-        QTest::keyClicks(serverEntry, QString::fromStdString(server_->ServerValue()));
-        QTest::keyClicks(logon->findChild<QLineEdit*>(QStringLiteral("?LOGON:PASSWORD")),
-                         QStringLiteral("demo"));
-        QTest::keyClick(logon->findChild<QLineEdit*>(QStringLiteral("?LOGON:PASSWORD")),
-                        Qt::Key_Return);
-    });
-    Click(Control("?BUTTONRECONNECT"));
-    ASSERT_TRUE(*loggedOn);
+    ASSERT_NO_FATAL_FAILURE(ReconnectToServer());
     Settle();
     EXPECT_TRUE(rig_->messages.messages.empty());
     EXPECT_EQ(window_->StatusText(), "Server: " + server_->ServerValue() + " DB: Orders");
@@ -609,17 +613,7 @@ TEST_F(MainWindowTest, ReconnectWorksWhileTheOldServerIsStopped) {
 
     StartServer();  // another server, on a port of its own
     ASSERT_TRUE(server_);
-    const auto loggedOn = testing::WhenModal([&](QWidget* logon) {
-        auto* serverEntry = logon->findChild<QLineEdit*>(QStringLiteral("?LOGON:SERVER"));
-        serverEntry->selectAll();
-        QTest::keyClicks(serverEntry, QString::fromStdString(server_->ServerValue()));
-        QTest::keyClicks(logon->findChild<QLineEdit*>(QStringLiteral("?LOGON:PASSWORD")),
-                         QStringLiteral("demo"));
-        QTest::keyClick(logon->findChild<QLineEdit*>(QStringLiteral("?LOGON:PASSWORD")),
-                        Qt::Key_Return);
-    });
-    Click(Control("?BUTTONRECONNECT"));
-    ASSERT_TRUE(*loggedOn);
+    ASSERT_NO_FATAL_FAILURE(ReconnectToServer());
     Settle();
     EXPECT_EQ(window_->StatusText(), "Server: " + server_->ServerValue() + " DB: Orders");
     SelectObject("Customers");
