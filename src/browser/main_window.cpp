@@ -285,7 +285,7 @@ void MainWindow::React(QWidget* control, ControlEvent event) {
     } else if (label == QLatin1String("?BUTTONPREFERENCES")) {
         Preferences();
     } else if (label == QLatin1String("?BUTTONHELP")) {
-        services_.help.ShowContents(this);
+        services_.help.ShowContents(platform::window::HandleOf(this));
         form_->Find("?LIST_OBJECTS")->setFocus();
     }
 }
@@ -307,7 +307,7 @@ void MainWindow::ShowPage(std::string_view page) {
 void MainWindow::AlertKey(QWidget* control, int code) {
     const QString label = control->objectName();
     if (code == key::kF12) {
-        services_.help.ShowContents(this);
+        services_.help.ShowContents(platform::window::HandleOf(this));
     } else if (code == key::Alt('A')) {
         AliasAction();
     } else if (code == key::Ctrl(key::Alt('R'))) {

@@ -5,6 +5,7 @@
 #include "platform/window/alert_keys.h"
 #include "platform/window/key_codes.h"
 #include "platform/window/qt_placed_window.h"
+#include "platform/window/qt_window_layer.h"
 #include "settings/window_position.h"
 
 namespace quillon::dialogs {
@@ -24,7 +25,8 @@ DialogFrame::DialogFrame(QWidget* parent, const DialogDesign& design, DialogServ
     setWindowTitle(
         QString::fromUtf8(design.caption.data(), static_cast<qsizetype>(design.caption.size())));
     setFont(platform::window::ControlFont(fontFace, kDesignedPoints));
-    form_ = new platform::window::Form(*this, std::move(table), design.size);
+    form_ =
+        new platform::window::Form(*this, std::move(table), QSize(design.size.w, design.size.h));
     form_->SetFont(fontFace, kDesignedPoints);
     const QSize pixels = form_->DesignedPixels();
     if (design.resizable) {
@@ -39,7 +41,7 @@ DialogFrame::DialogFrame(QWidget* parent, const DialogDesign& design, DialogServ
     alerts->MapKey(platform::window::key::kF1, platform::window::key::kF12);
     connect(alerts, &platform::window::AlertKeys::AlertKey, this, [this](QWidget*, int code) {
         if (code == platform::window::key::kF12) {
-            services_.help.ShowContents(this);
+            services_.help.ShowContents(platform::window::HandleOf(this));
         }
     });
     connect(ControlEvents::For(this), &ControlEvents::Happened, this,

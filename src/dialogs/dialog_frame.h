@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogs/dialog_design.h"
 #include "platform/core/window_id.h"
 #include "platform/store/ini_file.h"
 #include "platform/window/control_events.h"
@@ -15,26 +16,6 @@
 #include "settings/window_position.h"
 
 namespace quillon::dialogs {
-
-// What every dialog needs of the program.
-struct DialogServices {
-    platform::store::IniFile& ini;
-    platform::window::Help& help;
-    bool negativePositionsAllowed = false;  // "/NEGXY"
-    // Told the native window of each dialog as it comes on screen: the main window keeps them
-    // apart from the windows that receive typed names, also after they have closed.
-    std::function<void(WindowId)> windowShown = {};
-};
-
-// How a dialog is designed: its caption, its client size in dialog units, its INI section.
-struct DialogDesign {
-    std::string_view caption = {};
-    QSize size = {};
-    std::string_view iniSection = {};
-    bool toolLook = true;         // a small caption and no taskbar button
-    bool resizable = false;       // otherwise the designed size is fixed
-    bool savesEveryMove = false;  // clamps and saves its position after every move and resize
-};
 
 // The steps every dialog shares: laid out from its control table in the preferred font face at
 // the designed 8 points, modal, on top of other windows, placed from its INI section when it

@@ -81,13 +81,15 @@ void PreferencesDialog::Display() {
 void PreferencesDialog::React(QWidget* control, ControlEvent) {
     const QString label = control->objectName();
     if (label == QLatin1String("?REGION1")) {
-        logic_.ColourChosen(choosers_.ChooseColour(this, logic_.LISTCOLOR));
+        logic_.ColourChosen(
+            choosers_.ChooseColour(platform::window::HandleOf(this), logic_.LISTCOLOR));
     } else if (label == QLatin1String("?BUTTONDEFAULTCOLOR")) {
         logic_.DefaultColour();
     } else if (label == QLatin1String("?BUTTONNONECOLOR")) {
         logic_.NoColour();
     } else if (label == QLatin1String("?BUTTONFONT")) {
-        const auto chosen = choosers_.ChooseFont(this, {logic_.FONTNAME, logic_.FONTSIZE});
+        const auto chosen = choosers_.ChooseFont(platform::window::HandleOf(this),
+                                                 {logic_.FONTNAME, logic_.FONTSIZE});
         logic_.FontChosen(chosen ? std::optional(chosen->face) : std::nullopt,
                           chosen ? chosen->points : 0);
     } else if (label == QLatin1String("?BUTTONOK")) {

@@ -11,12 +11,12 @@ namespace quillon::testing {
 // notes where each chooser started.
 class FakeChoosers final : public platform::window::Choosers {
 public:
-    std::optional<std::int32_t> ChooseColour(QWidget*, std::int32_t start) override {
+    std::optional<std::int32_t> ChooseColour(WindowHandle, std::int32_t start) override {
         colourStarts.push_back(start);
         return colourAnswer;
     }
     std::optional<platform::window::FontChoice> ChooseFont(
-        QWidget*, const platform::window::FontChoice& start) override {
+        WindowHandle, const platform::window::FontChoice& start) override {
         fontStarts.push_back(start);
         return fontAnswer;
     }

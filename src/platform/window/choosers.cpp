@@ -3,6 +3,8 @@
 #include <QColorDialog>
 #include <QFontDialog>
 
+#include "platform/window/qt_window_layer.h"
+
 namespace quillon::platform::window {
 
 QColor ColourFromNumber(std::int32_t bgr) {
@@ -24,8 +26,8 @@ std::int32_t NumberFromColour(const QColor& colour) {
                                      (static_cast<std::uint32_t>(rgb.blue()) << 16));
 }
 
-std::optional<std::int32_t> QtChoosers::ChooseColour(QWidget* parent, std::int32_t start) {
-    QColorDialog dialog(parent);
+std::optional<std::int32_t> QtChoosers::ChooseColour(WindowHandle owner, std::int32_t start) {
+    QColorDialog dialog(WidgetOf(owner));
     // The system chooser's own caption: an empty title would show the program's file name.
     dialog.setWindowTitle(QStringLiteral("Color"));
     if (start != kNoColour) {
@@ -37,12 +39,12 @@ std::optional<std::int32_t> QtChoosers::ChooseColour(QWidget* parent, std::int32
     return NumberFromColour(dialog.selectedColor());
 }
 
-std::optional<FontChoice> QtChoosers::ChooseFont(QWidget* parent, const FontChoice& start) {
+std::optional<FontChoice> QtChoosers::ChooseFont(WindowHandle owner, const FontChoice& start) {
     QFont font(QString::fromStdString(start.face));
     if (start.points > 0) {
         font.setPointSize(start.points);
     }
-    QFontDialog dialog(font, parent);
+    QFontDialog dialog(font, WidgetOf(owner));
     dialog.setWindowTitle(QStringLiteral("Font"));
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;

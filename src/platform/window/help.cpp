@@ -4,6 +4,7 @@
 
 #include "platform/window/help_viewer.h"
 #include "platform/window/qt_message_box.h"
+#include "platform/window/qt_window_layer.h"
 
 namespace quillon::platform::window {
 
@@ -11,11 +12,11 @@ HelpFile::HelpFile(std::filesystem::path path) : path_(std::move(path)) {}
 
 HelpFile::~HelpFile() = default;
 
-void HelpFile::ShowContents(QWidget* owner) {
+void HelpFile::ShowContents(WindowHandle owner) {
     if (!viewer_) {
         auto file = ChmFile::Open(path_);
         if (!file) {
-            QtMessageBox messages(owner, QMessageBox::Information);
+            QtMessageBox messages(WidgetOf(owner), QMessageBox::Information);
             std::error_code error;
             messages.Show(kHelpCaption,
                           std::filesystem::is_regular_file(path_, error)

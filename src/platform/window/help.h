@@ -1,24 +1,19 @@
 #pragma once
 
-#include <QWidget>
 #include <filesystem>
 #include <memory>
 #include <string_view>
 
+#include "platform/core/help.h"
+
 namespace quillon::platform::window {
 
-inline constexpr std::string_view kHelpFileName = "quillon.chm";
-inline constexpr std::string_view kHelpCaption = "Help";
-inline constexpr std::string_view kHelpContentsPage = "index.html";
+using quillon::Help;
+using quillon::kHelpCaption;
+using quillon::kHelpContentsPage;
+using quillon::kHelpFileName;
 
 class HelpViewer;
-
-// The program's help: F1, F12 and the Help buttons show the contents page of the help file.
-class Help {
-public:
-    virtual ~Help() = default;
-    virtual void ShowContents(QWidget* owner) = 0;
-};
 
 // The compiled help file, shown in the program's own viewer; one viewer window serves every
 // window of the program. A missing or unreadable file is told in a box in front of `owner`.
@@ -26,7 +21,7 @@ class HelpFile final : public Help {
 public:
     explicit HelpFile(std::filesystem::path path);
     ~HelpFile() override;
-    void ShowContents(QWidget* owner) override;
+    void ShowContents(WindowHandle owner) override;
     const std::filesystem::path& path() const { return path_; }
     HelpViewer* viewer() const { return viewer_.get(); }
 
