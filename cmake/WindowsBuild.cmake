@@ -1,5 +1,8 @@
 # The Windows build, cross-built with cmake/mingw-w64.cmake and tested under Wine.
 
+# Resource scripts (icons, pictures, the manifest) for windres.
+enable_language(RC)
+
 # Unicode Win32 calls and no min/max macros from windows.h.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 

@@ -3,36 +3,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "dialogs/dialog_tables.h"
+
 namespace quillon::dialogs {
 
 using platform::window::Control;
 using platform::window::ControlEvent;
-using platform::window::ControlKind;
-
-namespace {
-
-std::vector<Control> AliasControls(AliasWindowLogic& logic) {
-    using K = ControlKind;
-    // clang-format off
-    return {
-        {.label = "?LOC:ALIASNAME", .kind = K::Entry, .x = 40, .y = 2, .w = 72, .h = 12, .bound = &logic.ALIASNAME, .maxLength = 255},
-        {.label = "?BUTTONOK", .kind = K::IconButton, .text = ":/icons/small_ok.svg", .tip = "Set alias", .x = 114, .y = 2, .w = 14, .h = 12},
-        {.label = "?BUTTONCANCEL", .kind = K::IconButton, .text = ":/icons/small_cancel.svg", .tip = "Close window", .x = 128, .y = 2, .w = 14, .h = 12},
-        {.label = "?BUTTONCLEAR", .kind = K::IconButton, .text = ":/icons/small_clear.svg", .tip = "Clear alias and exit", .x = 142, .y = 2, .w = 14, .h = 12},
-        {.label = "?STRING1", .kind = K::Text, .text = "Table alias", .x = 2, .y = 3},
-    };
-    // clang-format on
-}
-
-}  // namespace
 
 AliasDialog::AliasDialog(AliasWindowLogic& logic, DialogServices& services,
                          std::string_view fontFace, QWidget* parent)
-    : DialogFrame(parent,
-                  {.caption = kAliasCaption,
-                   .size = {158, 16},
-                   .iniSection = settings::kSectionAliasWindow},
-                  services, AliasControls(logic), fontFace),
+    : DialogFrame(parent, AliasDesign(), services, AliasControls(logic), fontFace),
       logic_(logic) {
     Control<QPushButton>("?BUTTONOK")->setDefault(true);
 }

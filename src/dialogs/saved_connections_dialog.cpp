@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTreeView>
 
+#include "dialogs/dialog_tables.h"
 #include "platform/window/list_format_view.h"
 
 namespace quillon::dialogs {
@@ -11,45 +12,21 @@ namespace quillon::dialogs {
 using platform::window::Control;
 using platform::window::ControlEvent;
 using platform::window::ControlEvents;
-using platform::window::ControlKind;
-
-namespace {
-
-inline constexpr std::string_view kListFormat = "1020L(2)|_M@s255@";
-inline constexpr int kLineHeight = 10;
-
-std::vector<Control> SavedConnectionsControls() {
-    using K = ControlKind;
-    using namespace platform::window;
-    // clang-format off
-    return {
-        {.label = "?LIST", .kind = K::List, .x = 0, .y = 0, .w = 223, .h = 129, .anchors = kAnchorAll},
-        {.label = "?SELECT", .kind = K::Button, .text = "Select", .x = 2, .y = 132, .w = 45, .h = 14, .anchors = kAnchorLeft | kAnchorBottom},
-        {.label = "?BUTTONDELETE", .kind = K::Button, .text = "Delete connection", .x = 146, .y = 132, .w = 75, .h = 14, .anchors = kAnchorRight | kAnchorBottom},
-    };
-    // clang-format on
-}
-
-}  // namespace
 
 SavedConnectionsDialog::SavedConnectionsDialog(SavedConnectionsWindowLogic& logic,
                                                settings::DBConnectionsFile& connections,
                                                DialogServices& services, std::string_view fontFace,
                                                QWidget* parent)
-    : DialogFrame(parent,
-                  {.caption = kSavedConnectionsCaption,
-                   .size = {223, 147},
-                   .iniSection = settings::kSectionSavedConnectionsWindow,
-                   .resizable = true},
-                  services, SavedConnectionsControls(), fontFace),
+    : DialogFrame(parent, SavedConnectionsDesign(), services, SavedConnectionsControls(),
+                  fontFace),
       connections_(connections),
       logic_(logic) {
     list_ = Control<QTreeView>("?LIST");
     model_ = new platform::window::QueueListModel<ConnectionRow>(
         logic_.rows, {platform::window::FieldColumn(&ConnectionRow::CONNDESC)}, this);
     list_->setModel(model_);
-    platform::window::ApplyListFormat(list_, kListFormat);
-    platform::window::SetRowHeight(list_, kLineHeight);
+    platform::window::ApplyListFormat(list_, kSavedConnectionsListFormat);
+    platform::window::SetRowHeight(list_, kSavedConnectionsLineHeight);
     ControlEvents::For(this)->WatchSelection(list_);
     list_->installEventFilter(this);
     connect(list_, &QTreeView::doubleClicked, this, [this] {

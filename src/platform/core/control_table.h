@@ -67,6 +67,12 @@ struct Control {
     unsigned anchors = kAnchorTopLeft;
 };
 
+// What a control reports to its window.
+enum class ControlEvent {
+    Accepted,      // a button pressed, an option chosen
+    NewSelection,  // a list row chosen
+};
+
 // A size in dialog units.
 struct UnitSize {
     int w = 0;

@@ -1,0 +1,83 @@
+#pragma once
+
+// The controls the dialog manager made from a control table (dialog_template.h), bound to the
+// table's variables: Display copies the variables into the controls, the user's edits go back
+// into them at once, and anchors keep the controls placed when the window changes size.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/control_table.h"
+
+namespace quillon::platform::win32 {
+
+struct ControlReport {
+    std::string_view label;
+    ControlEvent event = ControlEvent::Accepted;
+};
+
+class Win32Form {
+public:
+    Win32Form(std::vector<Control> table, UnitSize designSize);
+    Win32Form(const Win32Form&) = delete;
+    Win32Form& operator=(const Win32Form&) = delete;
+    ~Win32Form();
+
+    // Takes the window's controls once the dialog manager has made them (WM_INITDIALOG).
+    void Attach(HWND window);
+    HWND Window() const { return window_; }
+
+    // The control with this label; null when there is none.
+    HWND Find(std::string_view label) const;
+    // The label of the control with this id; empty for none.
+    std::string_view LabelOf(int id) const;
+    const std::vector<Control>& Table() const { return table_; }
+
+    // Copies every bound variable into its control.
+    void Display();
+    // WM_COMMAND from a control: copies an edit back into its variable, and reports pressed
+    // buttons, clicked regions and toggled check boxes.
+    std::optional<ControlReport> Command(WPARAM wParam, LPARAM lParam);
+    // Places every control for the window's present client size, by its anchors (WM_SIZE).
+    void Layout();
+
+    // Fills a ColourBox with a 0x00BBGGRR colour; -1 leaves it without fill.
+    void SetBoxColour(std::string_view label, std::int32_t bgr);
+    // WM_CTLCOLORSTATIC: the brush of a colour box, or null for the dialog's own handling.
+    HBRUSH StaticBrush(HWND control) const;
+    // WM_DRAWITEM of an Image control; false for others.
+    bool DrawItem(const DRAWITEMSTRUCT& item) const;
+
+    // A rectangle in dialog units as pixels of this window, and back.
+    RECT ToPixels(RECT units) const;
+    RECT ToUnits(RECT pixels) const;
+    // The control's present rectangle in the window's client area, in dialog units.
+    RECT PlacedRect(std::string_view label) const;
+    // The window's present client size in dialog units.
+    UnitSize PresentSize() const;
+
+private:
+    struct Built {
+        Control spec;
+        HWND control = nullptr;
+        RECT reference{};  // dialog units, in a window of referenceSize_
+        std::int32_t colour = -1;
+        HBRUSH brush = nullptr;
+        HANDLE picture = nullptr;  // an icon or a bitmap made for the control
+    };
+    const Built* FindBuilt(std::string_view label) const;
+    void SetPicture(Built& built);
+
+    std::vector<Control> table_;
+    std::vector<Built> controls_;
+    UnitSize designSize_;
+    UnitSize referenceSize_;
+    HWND window_ = nullptr;
+    bool displaying_ = false;  // Display's own changes are no edits of the user
+};
+
+}  // namespace quillon::platform::win32
