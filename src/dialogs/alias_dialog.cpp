@@ -12,8 +12,7 @@ using platform::window::ControlEvent;
 
 AliasDialog::AliasDialog(AliasWindowLogic& logic, DialogServices& services,
                          std::string_view fontFace, QWidget* parent)
-    : DialogFrame(parent, AliasDesign(), services, AliasControls(logic), fontFace),
-      logic_(logic) {
+    : DialogFrame(parent, AliasDesign(), services, AliasControls(logic), fontFace), logic_(logic) {
     Control<QPushButton>("?BUTTONOK")->setDefault(true);
 }
 

@@ -5,7 +5,8 @@
 namespace quillon::dialogs {
 
 DialogDesign AliasDesign() {
-    return {.caption = kAliasCaption, .size = {158, 16}, .iniSection = settings::kSectionAliasWindow};
+    return {
+        .caption = kAliasCaption, .size = {158, 16}, .iniSection = settings::kSectionAliasWindow};
 }
 
 DialogDesign LogonDesign() {
@@ -42,7 +43,6 @@ std::vector<Control> AliasControls(AliasWindowLogic& logic) {
     // clang-format on
 }
 
-
 std::vector<Control> LogonControls(db::LogonWindowLogic& logic) {
     using K = ControlKind;
     // clang-format off
@@ -68,7 +68,6 @@ std::vector<Control> LogonControls(db::LogonWindowLogic& logic) {
     };
     // clang-format on
 }
-
 
 std::vector<Control> PreferencesControls(PreferencesWindowLogic& logic) {
     using K = ControlKind;
@@ -100,7 +99,6 @@ std::vector<Control> PreferencesControls(PreferencesWindowLogic& logic) {
     // clang-format on
 }
 
-
 std::vector<Control> SavedConnectionsControls() {
     using K = ControlKind;
     // clang-format off
@@ -111,6 +109,5 @@ std::vector<Control> SavedConnectionsControls() {
     };
     // clang-format on
 }
-
 
 }  // namespace quillon::dialogs

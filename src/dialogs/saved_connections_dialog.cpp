@@ -17,8 +17,7 @@ SavedConnectionsDialog::SavedConnectionsDialog(SavedConnectionsWindowLogic& logi
                                                settings::DBConnectionsFile& connections,
                                                DialogServices& services, std::string_view fontFace,
                                                QWidget* parent)
-    : DialogFrame(parent, SavedConnectionsDesign(), services, SavedConnectionsControls(),
-                  fontFace),
+    : DialogFrame(parent, SavedConnectionsDesign(), services, SavedConnectionsControls(), fontFace),
       connections_(connections),
       logic_(logic) {
     list_ = Control<QTreeView>("?LIST");

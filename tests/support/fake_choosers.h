@@ -15,8 +15,7 @@ public:
         colourStarts.push_back(start);
         return colourAnswer;
     }
-    std::optional<FontChoice> ChooseFont(
-        WindowHandle, const FontChoice& start) override {
+    std::optional<FontChoice> ChooseFont(WindowHandle, const FontChoice& start) override {
         fontStarts.push_back(start);
         return fontAnswer;
     }

@@ -50,8 +50,8 @@ DWORD ControlStyle(const Control& control, bool firstOfGroup) {
         case ControlKind::ColourBox:
             return style | SS_NOTIFY | WS_BORDER;
         case ControlKind::List:
-            return style | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL |
-                   LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER;
+            return style | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
+                   LVS_NOCOLUMNHEADER;
         case ControlKind::Tree:
             return style | WS_TABSTOP | WS_BORDER | TVS_HASLINES | TVS_LINESATROOT |
                    TVS_HASBUTTONS | TVS_SHOWSELALWAYS;

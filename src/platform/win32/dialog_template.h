@@ -19,13 +19,13 @@ inline constexpr int kFirstControlId = 1000;
 
 struct DialogLook {
     std::string_view caption;
-    UnitSize size;             // the client area in dialog units
-    std::wstring fontFace;     // installed face; the caller falls back to the system's
+    UnitSize size;          // the client area in dialog units
+    std::wstring fontFace;  // installed face; the caller falls back to the system's
     int points = 8;
-    bool toolWindow = true;    // a small caption and no taskbar button
+    bool toolWindow = true;  // a small caption and no taskbar button
     bool resizable = false;
     bool topmost = true;
-    bool child = false;        // a child window without caption (a page inside another window)
+    bool child = false;  // a child window without caption (a page inside another window)
 };
 
 // The template, WORD-aligned as DialogBoxIndirectParamW and CreateDialogIndirectParamW want it.

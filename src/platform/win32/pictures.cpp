@@ -4,8 +4,8 @@
 #include <algorithm>
 using std::max;
 using std::min;
-#include <objidl.h>
 #include <gdiplus.h>
+#include <objidl.h>
 #include <shlwapi.h>
 
 #include <memory>
@@ -105,8 +105,7 @@ void DrawPicture(HDC dc, const RECT& rect, std::string_view path) {
 }
 
 void DestroyPicture(ControlKind kind, HANDLE picture) {
-    if (picture != nullptr &&
-        (kind == ControlKind::IconButton || kind == ControlKind::Radio)) {
+    if (picture != nullptr && (kind == ControlKind::IconButton || kind == ControlKind::Radio)) {
         DestroyIcon(static_cast<HICON>(picture));
     }
 }

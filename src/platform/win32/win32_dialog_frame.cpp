@@ -41,8 +41,8 @@ std::wstring InstalledFaceOr(std::string_view face) {
 }
 
 Win32DialogFrame::Win32DialogFrame(const dialogs::DialogDesign& design,
-                                   dialogs::DialogServices& services, std::vector<quillon::Control> table,
-                                   std::string_view fontFace)
+                                   dialogs::DialogServices& services,
+                                   std::vector<quillon::Control> table, std::string_view fontFace)
     : design_(design), services_(services), form_(table, design.size) {
     template_ = BuildDialogTemplate({.caption = design.caption,
                                      .size = design.size,
@@ -55,9 +55,9 @@ Win32DialogFrame::Win32DialogFrame(const dialogs::DialogDesign& design,
 
 int Win32DialogFrame::Run(HWND owner) {
     static const bool commonControls = [] {
-        INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX),
-                                     ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES |
-                                         ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES};
+        INITCOMMONCONTROLSEX classes{
+            sizeof(INITCOMMONCONTROLSEX),
+            ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES};
         return InitCommonControlsEx(&classes) != FALSE;
     }();
     static_cast<void>(commonControls);
@@ -102,11 +102,11 @@ void Win32DialogFrame::ShowHelp() {
     services_.help.ShowContents(reinterpret_cast<WindowHandle>(Window()));
 }
 
-// F12 shows the help as F1 does; the dialog manager sends F1 as WM_HELP by itself.
+// F1 and F12 show the help, whichever control has the focus.
 LRESULT CALLBACK Win32DialogFrame::KeyFilter(int code, WPARAM wParam, LPARAM lParam) {
     auto* message = reinterpret_cast<MSG*>(lParam);
     if (code == MSGF_DIALOGBOX && currentFrame != nullptr && message->message == WM_KEYDOWN &&
-        message->wParam == VK_F12) {
+        (message->wParam == VK_F1 || message->wParam == VK_F12)) {
         currentFrame->ShowHelp();
         return TRUE;
     }
@@ -177,8 +177,7 @@ INT_PTR Win32DialogFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return FALSE;
         case WM_DRAWITEM:
-            return form_.DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE
-                                                                                       : FALSE;
+            return form_.DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
         default:
             return FALSE;
     }

@@ -26,19 +26,6 @@ bool IsEntry(ControlKind kind) {
            kind == ControlKind::MultiLineText;
 }
 
-// The distance kept to the window's edges: stretch with left and right, move with right alone.
-int Anchored(int start, int end, int size, int reference, bool nearEdge, bool farEdge,
-             bool isEnd) {
-    const int delta = size - reference;
-    if (farEdge && !nearEdge) {
-        return (isEnd ? end : start) + delta;
-    }
-    if (farEdge && nearEdge && isEnd) {
-        return end + delta;
-    }
-    return isEnd ? end : start;
-}
-
 }  // namespace
 
 Win32Form::Win32Form(std::vector<Control> table, UnitSize designSize)
@@ -66,8 +53,8 @@ void Win32Form::Attach(HWND window) {
                 SendMessageW(built.control, EM_SETLIMITTEXT, static_cast<WPARAM>(limit), 0);
             }
             if (built.spec.kind == ControlKind::List) {
-                ListView_SetExtendedListViewStyle(
-                    built.control, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+                ListView_SetExtendedListViewStyle(built.control,
+                                                  LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
             }
             if (built.spec.kind == ControlKind::IconButton && !built.spec.tip.empty()) {
                 // An icon button's text is not drawn: it names the button for screen readers.
@@ -190,8 +177,10 @@ std::optional<ControlReport> Win32Form::Command(WPARAM wParam, LPARAM lParam) {
 }
 
 RECT Win32Form::ToPixels(RECT units) const {
-    MapDialogRect(window_, &units);
-    return units;
+    // As the dialog manager does: the position and the size are mapped each on its own.
+    RECT mapped{units.left, units.top, units.right - units.left, units.bottom - units.top};
+    MapDialogRect(window_, &mapped);
+    return RECT{mapped.left, mapped.top, mapped.left + mapped.right, mapped.top + mapped.bottom};
 }
 
 RECT Win32Form::ToUnits(RECT pixels) const {
@@ -225,23 +214,31 @@ void Win32Form::Layout() {
     if (window_ == nullptr) {
         return;
     }
-    const UnitSize size = PresentSize();
+    // The controls keep their distances in pixels to the edges they are anchored to.
+    RECT client{};
+    GetClientRect(window_, &client);
+    const RECT reference = ToPixels(RECT{0, 0, referenceSize_.w, referenceSize_.h});
+    const int grownX = client.right - reference.right;
+    const int grownY = client.bottom - reference.bottom;
     HDWP positions = BeginDeferWindowPos(static_cast<int>(controls_.size()));
     for (const Built& built : controls_) {
         if (built.control == nullptr || built.spec.anchors == kAnchorTopLeft) {
             continue;
         }
         const unsigned anchors = built.spec.anchors;
-        const RECT& r = built.reference;
+        RECT pixels = ToPixels(built.reference);
         const bool left = (anchors & kAnchorLeft) != 0;
         const bool right = (anchors & kAnchorRight) != 0;
         const bool top = (anchors & kAnchorTop) != 0;
         const bool bottom = (anchors & kAnchorBottom) != 0;
-        const RECT units{Anchored(r.left, r.right, size.w, referenceSize_.w, left, right, false),
-                         Anchored(r.top, r.bottom, size.h, referenceSize_.h, top, bottom, false),
-                         Anchored(r.left, r.right, size.w, referenceSize_.w, left, right, true),
-                         Anchored(r.top, r.bottom, size.h, referenceSize_.h, top, bottom, true)};
-        const RECT pixels = ToPixels(units);
+        if (right) {
+            pixels.right += grownX;
+            pixels.left += left ? 0 : grownX;
+        }
+        if (bottom) {
+            pixels.bottom += grownY;
+            pixels.top += top ? 0 : grownY;
+        }
         if (positions != nullptr) {
             positions = DeferWindowPos(positions, built.control, nullptr, pixels.left, pixels.top,
                                        pixels.right - pixels.left, pixels.bottom - pixels.top,
