@@ -4,12 +4,11 @@
 #include <QObject>
 #include <QWidget>
 
+#include "platform/core/control_events.h"
+
 namespace quillon::platform::window {
 
-enum class ControlEvent {
-    Accepted,      // a button pressed, an option chosen
-    NewSelection,  // a list row chosen
-};
+using quillon::ControlEvent;
 
 // The control events of one window. The window reacts to Happened; a posted event is raised
 // after the current reaction has returned, from the event loop.
