@@ -1,36 +1,25 @@
 // The main window's actions on its lists: typing the chosen name, field or join into the user's
 // editor, the tree keys, and the alias of a table (Alt+A).
-#include "browser/main_window.h"
 
-#include <QAbstractItemView>
-#include <QCoreApplication>
-#include <QTreeView>
-
-#include "browser/object_list.h"
+#include "browser/main_window_logic.h"
 #include "browser/relation_join.h"
 #include "browser/text_insertion.h"
 #include "browser/tree_keys.h"
-#include "dialogs/alias_dialog.h"
-#include "platform/window/control_events.h"
-#include "platform/window/form.h"
 
 namespace quillon::browser {
 
-using platform::window::ControlEvents;
-
-void MainWindow::Insert(QWidget* list, bool withComma) {
+void MainWindowLogic::Insert(std::string_view list, bool withComma) {
     // The desktop's reports that have come in (a foreground change just before this key) first.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    auto* objects = form_->Find<QTreeView>("?LIST_OBJECTS");
-    const ObjectRow* object = objects_.At(ControlEvents::SelectedPosition(objects));
-    const int selected = ControlEvents::SelectedPosition(qobject_cast<QAbstractItemView*>(list));
+    view_.LetEventsRun(false);
+    const ObjectRow* object = objects_.At(view_.SelectedPosition("?LIST_OBJECTS"));
+    const int selected = view_.SelectedPosition(list);
     std::string text;
-    if (list == objects) {
+    if (list == "?LIST_OBJECTS") {
         if (object == nullptr) {
             return;
         }
         text = ObjectText(object->TYPED_TEXT, withComma);
-    } else if (list->objectName() == QLatin1String("?LIST_TABLE_RELAT")) {
+    } else if (list == "?LIST_TABLE_RELAT") {
         const db::RelationRow* relation =
             RelationOfRow(details_.TABLE_RELAT, details_.RELATIONS, selected);
         if (relation == nullptr) {
@@ -63,36 +52,31 @@ void MainWindow::Insert(QWidget* list, bool withComma) {
             FieldText(same ? object->OBJ_ALIAS : detailObject_.OBJ_ALIAS, column->NAME, withComma);
     }
     PasteIntoTarget(text, services_.globals.GLO_PREVIOUSWINDOW, services_.desktop.Paster(),
-                    services_.desktop.Services(), [] {
+                    services_.desktop.Services(), [this] {
                         // Waits for the desktop's next news.
-                        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                                        QEventLoop::WaitForMoreEvents);
+                        view_.LetEventsRun(true);
                     });
 }
 
-void MainWindow::TreeKey(QWidget* control, int code) {
-    auto* tree = qobject_cast<QTreeView*>(control);
-    const int selected = ControlEvents::SelectedPosition(tree);
+void MainWindowLogic::TreeKey(std::string_view tree, int code) {
+    const int selected = view_.SelectedPosition(tree);
     int next = selected;
-    if (control->objectName() == QLatin1String("?LIST_CONSTRAINTS")) {
-        next = HandleTreeKey(details_.CONSTRAINTS, selected, code, yield_);
-    } else if (control->objectName() == QLatin1String("?LIST_TABLE_INDEXES")) {
-        next = HandleTreeKey(details_.TABLE_INDEXES, selected, code, yield_);
-    } else {
-        next = HandleTreeKey(details_.TABLE_RELAT, selected, code, yield_);
+    if (tree == "?LIST_CONSTRAINTS") {
+        next = HandleTreeKey(details_.CONSTRAINTS, selected, code, view_.Yield());
+    } else if (tree == "?LIST_TABLE_INDEXES") {
+        next = HandleTreeKey(details_.TABLE_INDEXES, selected, code, view_.Yield());
+    } else if (tree == "?LIST_TABLE_RELAT") {
+        next = HandleTreeKey(details_.TABLE_RELAT, selected, code, view_.Yield());
     }
     if (next != selected) {
-        ControlEvents::For(client_)->SelectRow(tree, next);
+        view_.SelectRow(tree, next);
     }
 }
 
-void MainWindow::AliasAction() {
-    auto* list = form_->Find<QTreeView>("?LIST_OBJECTS");
-    const int position = ControlEvents::SelectedPosition(list);
+void MainWindowLogic::AliasAction() {
+    const int position = view_.SelectedPosition("?LIST_OBJECTS");
     if (const auto table = AliasActionTable(listedKind_, objects_, position)) {
-        const std::int32_t stored =
-            dialogs::AliasWindow(services_.dataFiles.TablesAliases, *table, services_.dialogs,
-                                 services_.globals.GLO_PREFER.FONTNAME);
+        const std::int32_t stored = dialogs_.AliasWindow(*table, view_.Handle());
         if (stored != 0) {
             ApplyAlias(services_.dataFiles.TablesAliases, stored,
                        services_.globals.GLO_PREFER.ASCLAUSE, objects_, position);

@@ -1,15 +1,8 @@
-// The main window's geometry and place among the user's windows: the split bar, the size rules
-// of a low window, rolling up and down, bringing to the front and sending back.
+// The main window's geometry and place among the user's windows: the pages of the detail area,
+// the split bar, the size rules of a low window, rolling up and down, bringing to the front and
+// sending back.
 
-#include <QApplication>
-#include <QMouseEvent>
-#include <QSizeGrip>
-#include <QWindow>
-#include <algorithm>
-
-#include "browser/main_window.h"
-#include "platform/window/caption_bar.h"
-#include "platform/window/qt_placed_window.h"
+#include "browser/main_window_logic.h"
 #include "settings/window_position.h"
 
 namespace quillon::browser {
@@ -23,145 +16,103 @@ inline constexpr std::array<std::string_view, 5> kDetailControls = {
 
 }  // namespace
 
-SplitLayout MainWindow::PresentSplit() const {
-    const auto box = [this](std::string_view label) {
-        const QRect r = form_->PlacedRect(label);
-        return Box{r.x(), r.y(), r.width(), r.height()};
-    };
-    return {box("?REGIONSPLIT"), box("?LIST_OBJECTS"), box("?LIST_TABLE_COLUMNS"),
-            box("?LOC:INFOSTR")};
-}
-
-void MainWindow::ApplySplit(const SplitLayout& layout) {
-    const auto place = [this](std::string_view label, const Box& b) {
-        form_->Place(label, QRect(b.x, b.y, b.w, b.h));
-    };
-    place("?REGIONSPLIT", layout.splitBar);
-    place("?LIST_OBJECTS", layout.objects);
-    place("?LIST_TABLE_COLUMNS", layout.details);
-    place("?LOC:INFOSTR", layout.status);
-    AlignDetailPanes();
-    form_->TakePresentAsReference();
-}
-
-void MainWindow::AlignDetailPanes() {
-    const QRect columns = form_->PlacedRect("?LIST_TABLE_COLUMNS");
-    for (const std::string_view label : kDetailControls) {
-        form_->Place(label, columns);
+// The program turns the pages by showing the one control of the page; none while the detail
+// area is hidden.
+void MainWindowLogic::ShowPage(std::string_view page) {
+    page_ = std::string(page);
+    for (const auto& [name, control] : kDetailPages) {
+        view_.SetShown(control, detailsShown_ && name == page);
     }
 }
 
-void MainWindow::ApplySizeRules() {
+// The detail kinds are shown while tables and views are listed and the window is high enough.
+void MainWindowLogic::ShowDetailKinds(bool heightAllows) {
+    const bool shown = heightAllows && loc_.OBJECTTYPE == kTablesAndViews;
+    for (const std::string_view radio : kDetailKindRadios) {
+        view_.SetShown(radio, shown);
+    }
+}
+
+SplitLayout MainWindowLogic::PresentSplit() {
+    return {view_.PlacedRect("?REGIONSPLIT"), view_.PlacedRect("?LIST_OBJECTS"),
+            view_.PlacedRect("?LIST_TABLE_COLUMNS"), view_.PlacedRect("?LOC:INFOSTR")};
+}
+
+void MainWindowLogic::ApplySplit(const SplitLayout& layout) {
+    view_.Place("?REGIONSPLIT", layout.splitBar);
+    view_.Place("?LIST_OBJECTS", layout.objects);
+    view_.Place("?LOC:INFOSTR", layout.status);
+    for (const std::string_view control : kDetailControls) {
+        view_.Place(control, layout.details);
+    }
+    view_.TakePresentAsReference();
+}
+
+void MainWindowLogic::ApplySizeRules() {
     const SizeDecision decision =
-        browser::ApplySizeRules(PresentSplit(), ClientHeight(), detailTop_, detailsShown_);
+        browser::ApplySizeRules(PresentSplit(), view_.ClientHeight(), detailTop_, detailsShown_);
     if (decision.relaid) {
         detailsShown_ = true;
         ApplySplit(*decision.relaid);
     }
     detailsShown_ = decision.detailsShown;
-    form_->Find("?REGIONSPLIT")->setVisible(detailsShown_);
-    form_->Find("?LOC:INFOSTR")->setVisible(detailsShown_);
-    for (const char* page : {"?TABTF", "?TABTC", "?TABTI", "?TABTR", "?TABSP"}) {
-        if (form_->Find(page)->property("shown").toBool()) {
-            ShowPage(page);
-        }
-    }
-    form_->Find("?PANELBTMTOOOLBAR:2")->setVisible(decision.detailKindsShown);
+    view_.SetShown("?REGIONSPLIT", detailsShown_);
+    view_.SetShown("?LOC:INFOSTR", detailsShown_);
+    ShowPage(page_);
+    view_.SetShown("?PANELBTMTOOOLBAR:2", decision.detailKindsShown);
     ShowDetailKinds(decision.detailKindsShown);
-    for (const char* label :
-         {"?IMAGETBR", "?PANEL1:2", "?PANEL1:3", "?PANEL1:4", "?BUTTONEXIT",
-          "?LOC:OBJECTTYPE:RADIO1", "?LOC:OBJECTTYPE:RADIO3", "?BUTTONRECONNECT",
-          "?BUTTONPREFERENCES", "?BUTTONHELP", "?PANELBTMTOOOLBAR"}) {
-        form_->Find(label)->setVisible(decision.toolbarShown);
+    for (const std::string_view control : kToolbarControls) {
+        view_.SetShown(control, decision.toolbarShown);
     }
 }
 
-void MainWindow::SetClientHeight(int units) {
-    const int pixels = form_->Units().ToPixelsY(std::max(0, units));
-    resize(width(), caption_->height() + pixels);
+void MainWindowLogic::ClampPosition() {
+    const auto placed = view_.Placement();
+    settings::ClampWindowPosition(*placed, services_.globals.negativePositionsAllowed);
 }
 
-void MainWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    caption_->setGeometry(0, 0, width(), caption_->height());
-    client_->setGeometry(0, caption_->height(), width(), height() - caption_->height());
-    if (auto* grip = findChild<QSizeGrip*>()) {
-        const QSize size = grip->sizeHint();
-        grip->setGeometry(width() - size.width(), height() - size.height(), size.width(),
-                          size.height());
-        grip->raise();
-        grip->setVisible(client_->height() > size.height());
-    }
+void MainWindowLogic::Sized() {
     if (opened_) {
         ApplySizeRules();
-        platform::window::QtPlacedWindow placed(*this);
-        settings::ClampWindowPosition(placed, services_.globals.negativePositionsAllowed);
+        ClampPosition();
     }
 }
 
-void MainWindow::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
+void MainWindowLogic::Moved() {
     if (opened_) {
-        platform::window::QtPlacedWindow placed(*this);
-        settings::ClampWindowPosition(placed, services_.globals.negativePositionsAllowed);
+        ClampPosition();
     }
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == form_->Find("?REGIONSPLIT")) {
-        switch (event->type()) {
-            case QEvent::MouseButtonPress:
-                splitDrag_ = true;
-                return true;
-            case QEvent::MouseButtonRelease:
-                splitDrag_ = false;
-                return true;
-            case QEvent::MouseMove:
-                if (splitDrag_) {
-                    const auto* mouse = static_cast<QMouseEvent*>(event);
-                    const QPoint inClient =
-                        client_->mapFromGlobal(mouse->globalPosition().toPoint());
-                    const int mouseY = form_->Units().FromPixelsY(inClient.y());
-                    if (const auto moved = MoveSplit(PresentSplit(), mouseY)) {
-                        ApplySplit(*moved);
-                        detailTop_ = moved->details.y;
-                    }
-                }
-                return true;
-            default:
-                break;
-        }
+void MainWindowLogic::SplitDragged(int mouseY) {
+    if (!splitDrag_) {
+        return;
     }
-    return QWidget::eventFilter(watched, event);
+    if (const auto moved = MoveSplit(PresentSplit(), mouseY)) {
+        ApplySplit(*moved);
+        detailTop_ = moved->details.y;
+    }
 }
 
-WindowId MainWindow::NativeWindow() const {
-    return windowHandle() != nullptr ? static_cast<WindowId>(windowHandle()->winId()) : 0;
-}
-
-bool MainWindow::IsActive() {
+bool MainWindowLogic::IsActive() {
     auto& desktop = services_.desktop.Services();
-    return desktop.BelongsTo(desktop.ForegroundWindow(), NativeWindow());
+    return desktop.BelongsTo(desktop.ForegroundWindow(), view_.DesktopWindow());
 }
 
-void MainWindow::MakeActive() {
-    if (QApplication::activeModalWidget() != nullptr) {
+void MainWindowLogic::MakeActive() {
+    if (view_.ModalOpen()) {
         return;  // disabled by one of its dialogs
     }
-    if (isMinimized()) {
-        showNormal();
-    }
-    raise();
-    activateWindow();
-    services_.desktop.Services().SetForegroundWindow(NativeWindow());
+    view_.BringForward();
+    services_.desktop.Services().SetForegroundWindow(view_.DesktopWindow());
 }
 
-void MainWindow::MakeInactive() {
-    if (QApplication::activeModalWidget() != nullptr || !IsActive()) {
+void MainWindowLogic::MakeInactive() {
+    if (view_.ModalOpen() || !IsActive()) {
         return;
     }
     auto& desktop = services_.desktop.Services();
-    const WindowId below = desktop.NextWindowBelow(NativeWindow());
+    const WindowId below = desktop.NextWindowBelow(view_.DesktopWindow());
     if (below != 0) {
         desktop.RaiseWindow(below);
     }
@@ -169,7 +120,7 @@ void MainWindow::MakeInactive() {
 
 // Sends the window back and gives the keyboard to the window the user worked in; or brings it
 // forward.
-void MainWindow::SetActive(bool active) {
+void MainWindowLogic::SetActive(bool active) {
     if (active) {
         MakeActive();
     } else {
@@ -178,24 +129,25 @@ void MainWindow::SetActive(bool active) {
     }
 }
 
-bool MainWindow::Roll() {
+// Rolls the window up, or down to its saved height; true when it was rolled up.
+bool MainWindowLogic::Roll() {
     const browser::Roll roll =
-        ToggleRollHeight(ClientHeight(), savedHeight_, kMainDesignedSize.height());
+        ToggleRollHeight(view_.ClientHeight(), savedHeight_, kMainDesignedSize.h);
     savedHeight_ = roll.savedHeight;
-    SetClientHeight(roll.height);
+    view_.SetClientHeight(roll.height);
     return roll.rolledUp;
 }
 
-void MainWindow::ToggleFront() {
+void MainWindowLogic::ToggleFront() {
     SetActive(!IsActive());
 }
 
-void MainWindow::ToggleRoll() {
+void MainWindowLogic::ToggleRoll() {
     SetActive(!Roll());
 }
 
 // Unlike the hot key, the double click leaves the foreground where it is.
-void MainWindow::CaptionDoubleClick() {
+void MainWindowLogic::CaptionDoubleClick() {
     Roll();
 }
 

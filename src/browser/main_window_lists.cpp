@@ -16,11 +16,6 @@ using platform::window::ControlEvents;
 
 namespace {
 
-inline constexpr std::string_view kColumnsFormat = "93L(2)|_M@s255@155L(2)|_M@s255@";
-inline constexpr std::string_view kObjectsFormat = "1020L(2)|MI@s255@";
-inline constexpr std::string_view kTreeFormat = "1020L(2)|MIT@s255@";
-inline constexpr int kLineHeight = 10;
-
 QIcon Icon(const char* name) {
     return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
 }
@@ -44,7 +39,8 @@ void SingleColumn(QTreeView* list) {
 void MainWindow::BindLists() {
     auto* objects = form_->Find<QTreeView>("?LIST_OBJECTS");
     auto* objectsModel = new platform::window::QueueListModel<ObjectRow>(
-        objects_, {platform::window::FieldColumn(&ObjectRow::DESCRIPTION, &ObjectRow::ICON)}, this);
+        logic_.Objects(),
+        {platform::window::FieldColumn(&ObjectRow::DESCRIPTION, &ObjectRow::ICON)}, this);
     objectsModel->SetIcons({Icon("table"), Icon("view"), Icon("sp")});
     objects->setModel(objectsModel);
     platform::window::ApplyListFormat(objects, kObjectsFormat);
@@ -52,7 +48,7 @@ void MainWindow::BindLists() {
 
     auto* columns = form_->Find<QTreeView>("?LIST_TABLE_COLUMNS");
     columns->setModel(new platform::window::QueueListModel<ColumnDetailRow>(
-        details_.TABLE_COLUMNS,
+        logic_.Details().TABLE_COLUMNS,
         {platform::window::FieldColumn(&ColumnDetailRow::NAME),
          platform::window::FieldColumn(&ColumnDetailRow::TYPE)},
         this));
@@ -67,25 +63,24 @@ void MainWindow::BindLists() {
         SingleColumn(tree);
     };
     bindTree("?LIST_CONSTRAINTS",
-             new platform::window::QueueTreeModel(details_.CONSTRAINTS, &ConstraintDetailRow::NAME,
-                                                  &ConstraintDetailRow::ICON,
-                                                  &ConstraintDetailRow::LEVEL, this),
+             new platform::window::QueueTreeModel(
+                 logic_.Details().CONSTRAINTS, &ConstraintDetailRow::NAME,
+                 &ConstraintDetailRow::ICON, &ConstraintDetailRow::LEVEL, this),
              {Icon("primary_key"), Icon("unique"), Icon("foreign_key"), QIcon(), Icon("field")});
-    bindTree(
-        "?LIST_TABLE_INDEXES",
-        new platform::window::QueueTreeModel(details_.TABLE_INDEXES, &IndexDetailRow::DESCRIPTION,
-                                             &IndexDetailRow::ICON, &IndexDetailRow::LEVEL, this),
-        {Icon("index"), Icon("field")});
+    bindTree("?LIST_TABLE_INDEXES",
+             new platform::window::QueueTreeModel(
+                 logic_.Details().TABLE_INDEXES, &IndexDetailRow::DESCRIPTION,
+                 &IndexDetailRow::ICON, &IndexDetailRow::LEVEL, this),
+             {Icon("index"), Icon("field")});
     bindTree("?LIST_TABLE_RELAT",
              new platform::window::QueueTreeModel(
-                 details_.TABLE_RELAT, &RelationDetailRow::DESCRIPTION, &RelationDetailRow::ICON,
-                 &RelationDetailRow::LEVEL, this),
+                 logic_.Details().TABLE_RELAT, &RelationDetailRow::DESCRIPTION,
+                 &RelationDetailRow::ICON, &RelationDetailRow::LEVEL, this),
              {Icon("many_to_one"), Icon("one_to_many"), Icon("foreign_key"), Icon("field")});
 
-    for (const char* label : {"?LIST_OBJECTS", "?LIST_TABLE_COLUMNS", "?LIST_CONSTRAINTS",
-                              "?LIST_TABLE_INDEXES", "?LIST_TABLE_RELAT"}) {
+    for (const std::string_view label : kColouredLists) {
         auto* list = form_->Find<QTreeView>(label);
-        platform::window::SetRowHeight(list, kLineHeight);
+        platform::window::SetRowHeight(list, kListLineHeight);
         ControlEvents::For(client_)->WatchSelection(list);
         list->setAutoFillBackground(true);
     }

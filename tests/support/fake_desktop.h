@@ -8,6 +8,8 @@
 
 #include "platform/desktop/clipboard_paster.h"
 #include "platform/desktop/desktop_services.h"
+#include "platform/desktop/desktop_session.h"
+#include "support/fake_hot_key_grabber.h"
 
 namespace quillon::testing {
 
@@ -92,6 +94,20 @@ public:
 
 private:
     const FakeDesktopServices* desktop_;
+};
+
+// A desktop session of the fakes above: every service there, the pastes noted with the window
+// that had the foreground.
+class FakeDesktopSession final : public platform::desktop::DesktopSession {
+public:
+    bool HasX11() const override { return true; }
+    platform::desktop::DesktopServices& Services() override { return desktop; }
+    platform::desktop::HotKeyGrabber& HotKeys() override { return hotKeys; }
+    platform::desktop::ClipboardPaster& Paster() override { return paster; }
+
+    FakeDesktopServices desktop;
+    FakeHotKeyGrabber hotKeys;
+    FakeClipboardPaster paster{&desktop};
 };
 
 }  // namespace quillon::testing

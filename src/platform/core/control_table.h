@@ -10,6 +10,8 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/core/control_events.h"
+
 namespace quillon {
 
 enum class ControlKind {
@@ -65,12 +67,6 @@ struct Control {
     int maxLength = 0;  // entries: characters, 0 = unlimited
     int value = 0;      // radios: the value their option takes
     unsigned anchors = kAnchorTopLeft;
-};
-
-// What a control reports to its window.
-enum class ControlEvent {
-    Accepted,      // a button pressed, an option chosen
-    NewSelection,  // a list row chosen
 };
 
 // A size in dialog units.

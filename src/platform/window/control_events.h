@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QWidget>
 
-#include "platform/core/control_table.h"
+#include "platform/core/control_events.h"
 
 namespace quillon::platform::window {
 
