@@ -8,9 +8,9 @@ namespace quillon::platform::win32 {
 
 // The per-user settings store in the registry: the key path ("SOFTWARE\Brackwell\Quillon")
 // names a key under `root` (the current user's hive unless a test says otherwise), each value is
-// a REG_SZ named by its label. The registry compares value names without regard to letter case
-// and keeps them in the order they were first written. Every call opens the key and closes it
-// again; the key is created by the first write.
+// a REG_SZ named by its label. The registry compares value names without regard to letter case;
+// it enumerates them in the order they were first written (Wine: in the order of their names).
+// Every call opens the key and closes it again; the key is created by the first write.
 class RegistrySettingsStore final : public store::SettingsStore {
 public:
     explicit RegistrySettingsStore(HKEY root = HKEY_CURRENT_USER) : root_(root) {}

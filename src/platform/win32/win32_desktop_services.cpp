@@ -113,19 +113,26 @@ void Win32DesktopServices::WatchForeground(std::function<void()> changed) {
     if (!changed) {
         return;
     }
-    hook_ = ::SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
-                              &ForegroundChanged, 0, 0, WINEVENT_OUTOFCONTEXT);
-    if (hook_ != nullptr) {
-        changed_ = std::move(changed);
-        tWatchers[hook_] = this;
+    changed_ = std::move(changed);
+    lastReported_ = ::GetForegroundWindow();
+    foregroundHook_ = ::SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
+                                        &ForegroundChanged, 0, 0, WINEVENT_OUTOFCONTEXT);
+    focusHook_ = ::SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr,
+                                   &ForegroundChanged, 0, 0, WINEVENT_OUTOFCONTEXT);
+    for (const HWINEVENTHOOK hook : {foregroundHook_, focusHook_}) {
+        if (hook != nullptr) {
+            tWatchers[hook] = this;
+        }
     }
 }
 
 void Win32DesktopServices::StopWatching() {
-    if (hook_ != nullptr) {
-        ::UnhookWinEvent(hook_);
-        tWatchers.erase(hook_);
-        hook_ = nullptr;
+    for (HWINEVENTHOOK* hook : {&foregroundHook_, &focusHook_}) {
+        if (*hook != nullptr) {
+            ::UnhookWinEvent(*hook);
+            tWatchers.erase(*hook);
+            *hook = nullptr;
+        }
     }
     changed_ = nullptr;
 }
@@ -136,8 +143,14 @@ void CALLBACK Win32DesktopServices::ForegroundChanged(HWINEVENTHOOK hook, DWORD,
     if (found == tWatchers.end() || !found->second->changed_) {
         return;
     }
+    Win32DesktopServices& services = *found->second;
+    const HWND foreground = ::GetForegroundWindow();
+    if (foreground == services.lastReported_) {
+        return;  // the focus moved inside the same window
+    }
+    services.lastReported_ = foreground;
     // A copy: the call may stop the reports.
-    const std::function<void()> changed = found->second->changed_;
+    const std::function<void()> changed = services.changed_;
     changed();
 }
 

@@ -10,8 +10,10 @@ namespace quillon::platform::win32 {
 
 // The desktop's windows through user32: the foreground window, the z-order, the focus of the
 // foreground thread (GetGUIThreadInfo), ownership (IsChild, GW_OWNER) and the keyboard state.
-// The foreground reports come from SetWinEventHook(EVENT_SYSTEM_FOREGROUND), out of context,
-// on the thread that asked for them; that thread needs a message loop.
+// The foreground reports come from SetWinEventHook, out of context, on the thread that asked for
+// them (that thread needs a message loop): EVENT_SYSTEM_FOREGROUND, and the focus changes, after
+// which the foreground window is compared with the one last reported (Wine moves the focus
+// without the foreground event).
 class Win32DesktopServices final : public desktop::DesktopServices {
 public:
     Win32DesktopServices() = default;
@@ -34,7 +36,9 @@ private:
                                            LONG object, LONG child, DWORD thread, DWORD time);
     void StopWatching();
 
-    HWINEVENTHOOK hook_ = nullptr;
+    HWINEVENTHOOK foregroundHook_ = nullptr;
+    HWINEVENTHOOK focusHook_ = nullptr;
+    HWND lastReported_ = nullptr;
     std::function<void()> changed_;
 };
 
