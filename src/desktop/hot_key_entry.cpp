@@ -51,7 +51,9 @@ LResult HotKeyEntry::TakeMessage(WindowHandle window, std::uint32_t message, WPa
         return PassOn(window, message, wParam, lParam);
     }
     const int code = static_cast<int>(wParam);
-    std::string keyName = VirtualKeyName(code);
+    WindowLayer* layer = CurrentWindowLayer();
+    std::string keyName =
+        layer != nullptr ? layer->KeyName({message, wParam, lParam}) : VirtualKeyName(code);
     if (!keyName.empty()) {
         VK_CODE = code;
         const Modifiers held = CurrentModifiers();
@@ -66,7 +68,6 @@ LResult HotKeyEntry::TakeMessage(WindowHandle window, std::uint32_t message, WPa
         HOTKEYSTRING = HotKeyDescription(FLAGCTRL, FLAGSHIFT, FLAGWIN, FLAGALT, keyName);
         if (variable_ != nullptr) {
             *variable_ = HOTKEYSTRING.substr(0, kEntryLength);
-            WindowLayer* layer = CurrentWindowLayer();
             if (entry_ != nullptr && layer != nullptr) {
                 layer->SetText(entry_, *variable_);
             }

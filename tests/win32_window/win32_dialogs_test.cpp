@@ -17,7 +17,7 @@
 #include "platform/odbc/odbc_client.h"
 #include "platform/store/settings_file_store.h"
 #include "platform/win32/dialog_template.h"
-#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_text.h"
 #include "platform/win32/win32_dialogs.h"
 #include "settings/data_files.h"
 #include "settings/globals.h"

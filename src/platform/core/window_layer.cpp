@@ -1,5 +1,7 @@
 #include "platform/core/window_layer.h"
 
+#include "platform/core/virtual_keys.h"
+
 namespace quillon {
 namespace {
 WindowLayer* gLayer = nullptr;
@@ -11,6 +13,10 @@ WindowLayer* CurrentWindowLayer() {
 
 void SetCurrentWindowLayer(WindowLayer* layer) {
     gLayer = layer;
+}
+
+std::string WindowLayer::KeyName(const WindowMessage& keyDown) {
+    return VirtualKeyName(static_cast<int>(keyDown.wParam));
 }
 
 }  // namespace quillon

@@ -69,6 +69,9 @@ public:
     // Calls `queryEnd` and then `end` each time the user's session ends, while the window lives.
     virtual void OnSessionEnd(WindowHandle window, std::function<void()> queryEnd,
                               std::function<void()> end) = 0;
+    // The display name of the key of a key-down message, as the hot-key recorder shows it; empty
+    // when the platform has none. By default the name from the key table (VirtualKeyName).
+    virtual std::string KeyName(const WindowMessage& keyDown);
 
     virtual WindowTimerService& Timers() = 0;
 };

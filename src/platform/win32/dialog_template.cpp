@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_text.h"
 
 namespace quillon::platform::win32 {
 

@@ -4,8 +4,10 @@
 #include <algorithm>
 using std::max;
 using std::min;
-#include <gdiplus.h>
+// clang-format off
 #include <objidl.h>
+#include <gdiplus.h>
+// clang-format on
 #include <shlwapi.h>
 
 #include <memory>

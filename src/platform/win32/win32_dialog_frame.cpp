@@ -4,7 +4,8 @@
 
 #include "platform/core/window_handle.h"
 #include "platform/win32/dialog_template.h"
-#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_text.h"
+#include "platform/win32/win32_window_handle.h"
 #include "platform/win32/win32_placed_window.h"
 #include "settings/window_position.h"
 
@@ -99,7 +100,7 @@ bool Win32DialogFrame::Message(UINT, WPARAM, LPARAM, INT_PTR&) {
 }
 
 void Win32DialogFrame::ShowHelp() {
-    services_.help.ShowContents(reinterpret_cast<WindowHandle>(Window()));
+    services_.help.ShowContents(HandleOf(Window()));
 }
 
 // F1 and F12 show the help, whichever control has the focus.

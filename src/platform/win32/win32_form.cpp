@@ -7,7 +7,7 @@
 
 #include "platform/win32/dialog_template.h"
 #include "platform/win32/pictures.h"
-#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_text.h"
 
 namespace quillon::platform::win32 {
 

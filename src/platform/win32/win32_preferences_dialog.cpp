@@ -1,6 +1,7 @@
 #include "desktop/hot_key_entry.h"
 #include "dialogs/dialog_tables.h"
-#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_text.h"
+#include "platform/win32/win32_window_handle.h"
 #include "platform/win32/win32_dialog_frame.h"
 #include "platform/win32/win32_dialogs.h"
 
@@ -32,9 +33,9 @@ private:
                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         }
         Display();
-        hotKeyRecorder_.Init(reinterpret_cast<WindowHandle>(Control("?LOC:HOTKEY")),
+        hotKeyRecorder_.Init(HandleOf(Control("?LOC:HOTKEY")),
                              &logic_.HOTKEY);
-        rollRecorder_.Init(reinterpret_cast<WindowHandle>(Control("?LOC:HOTKEY_ROLL")),
+        rollRecorder_.Init(HandleOf(Control("?LOC:HOTKEY_ROLL")),
                            &logic_.HOTKEY_ROLL);
         return false;
     }
@@ -46,7 +47,7 @@ private:
     }
 
     void React(std::string_view label, ControlEvent) override {
-        const auto owner = reinterpret_cast<WindowHandle>(Window());
+        const WindowHandle owner = HandleOf(Window());
         if (label == "?REGION1") {
             logic_.ColourChosen(choosers_.ChooseColour(owner, logic_.LISTCOLOR));
         } else if (label == "?BUTTONDEFAULTCOLOR") {
