@@ -14,7 +14,8 @@ namespace quillon::platform::desktop {
 // clipboard, but has no global hot keys, no foreign windows and no synthetic keys; it then says
 // so once per run through the message box it was given, and in the log.
 //
-// Needs a QGuiApplication. Outlives every object that registered a hot key with it.
+// On Linux it needs a QGuiApplication; the Windows build's session (platform/win32) has every
+// service and never says anything. Outlives every object that registered a hot key with it.
 class DesktopSession {
 public:
     virtual ~DesktopSession() = default;

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# installer_test.sh BUILD_DIR STAND_IN_EXE PACKAGE_SCRIPT
+# Makes the installer and the portable zip of a stand-in program, installs it silently into a
+# folder of its own in the build's Wine prefix, runs it there, and uninstalls it silently.
+set -euo pipefail
+build=$1
+program=$2
+package=$3
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+run="$here/../../scripts/wine-run.sh --prefix=$build/wine-prefix"
+makensis=$(command -v makensis || true)
+[ -n "$makensis" ] || { echo "makensis not found (Debian nsis): skipped"; exit 77; }
+
+out=$(mktemp -d "${TMPDIR:-/tmp}/quillon-installer.XXXXXX")
+folder="quillon-install-test-$$"
+drive_c=$build/wine-prefix/drive_c
+trap 'rm -rf "$out" "${drive_c:?}/$folder"' EXIT
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+printf 'ITSF stand-in help file' >"$out/quillon.chm"
+cmake -DMAKENSIS="$makensis" -DPROGRAM="$program" -DHELP="$out/quillon.chm" -DVERSION=0.1.0 \
+    -DOUT="$out" -P "$package"
+
+listing=$(cd "$out" && cmake -E tar tf quillon-0.1.0-portable.zip | sort | tr '\n' ' ')
+[ "$listing" = "Quillon/ Quillon/quillon.chm Quillon/quillon.exe " ] ||
+    [ "$listing" = "Quillon/quillon.chm Quillon/quillon.exe " ] ||
+    fail "the portable zip holds: $listing"
+
+$run "$out/quillon-0.1.0-setup.exe" /S "/D=C:\\$folder"
+installed=$drive_c/$folder
+cmp "$program" "$installed/quillon.exe" || fail "quillon.exe was not installed"
+cmp "$out/quillon.chm" "$installed/quillon.chm" || fail "quillon.chm was not installed"
+[ -f "$installed/uninstall.exe" ] || fail "no uninstaller"
+shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quillon.lnk"
+[ -f "$shortcut" ] || fail "no Start-menu entry"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillon'
+$run reg query "$key" /v DisplayVersion | grep -q '0\.1\.0' || fail "no uninstall entry"
+$run "C:\\$folder\\quillon.exe" || fail "the installed program does not run"
+
+# The uninstaller runs on from a copy of itself once the started one has ended: wait for what it
+# removes to be gone.
+$run "C:\\$folder\\uninstall.exe" /S
+for _ in $(seq 1 600); do
+    [ -e "$installed" ] || [ -e "$shortcut" ] || break
+    sleep 0.1
+done
+[ ! -e "$installed" ] || fail "the installation folder is left: $(ls "$installed")"
+[ ! -e "$shortcut" ] || fail "the Start-menu entry is left"
+if $run reg query "$key" >/dev/null 2>&1; then
+    fail "the uninstall entry is left"
+fi
+echo "installed and uninstalled silently"
