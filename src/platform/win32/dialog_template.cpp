@@ -23,7 +23,9 @@ bool IsIconPath(std::string_view text) {
 DWORD ControlStyle(const Control& control, bool firstOfGroup) {
     // Every control but the later radios of an option starts a group of its own, so the arrow
     // keys move only among the radios of one option.
-    DWORD style = WS_CHILD | WS_VISIBLE | (firstOfGroup ? WS_GROUP : 0);
+    // Overlapping controls (a band under a picture, a label beside an entry) must not paint
+    // over each other.
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | (firstOfGroup ? WS_GROUP : 0);
     switch (control.kind) {
         case ControlKind::Image:
             return style | SS_OWNERDRAW;

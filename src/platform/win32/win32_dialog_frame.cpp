@@ -4,9 +4,9 @@
 
 #include "platform/core/window_handle.h"
 #include "platform/win32/dialog_template.h"
+#include "platform/win32/win32_placed_window.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_window_handle.h"
-#include "platform/win32/win32_placed_window.h"
 #include "settings/window_position.h"
 
 namespace quillon::platform::win32 {
@@ -173,7 +173,8 @@ INT_PTR Win32DialogFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             PositionChanged();
             return FALSE;
         case WM_CTLCOLORSTATIC:
-            if (HBRUSH brush = form_.StaticBrush(reinterpret_cast<HWND>(lParam))) {
+            if (HBRUSH brush = form_.StaticBrush(reinterpret_cast<HWND>(lParam),
+                                                 reinterpret_cast<HDC>(wParam))) {
                 return reinterpret_cast<INT_PTR>(brush);
             }
             return FALSE;

@@ -61,6 +61,7 @@ void Win32Form::Attach(HWND window) {
                 SetWindowTextW(built.control, WideFromUtf8(built.spec.tip).c_str());
             }
             SetPicture(built);
+            FitToText(built);
         }
         controls_.push_back(built);
     }
@@ -80,6 +81,32 @@ void Win32Form::SetPicture(Built& built) {
         SendMessageW(built.control, BM_SETIMAGE, IMAGE_ICON,
                      reinterpret_cast<LPARAM>(built.picture));
     }
+}
+
+// A control of natural width is as wide as its text in the window's font (the template could
+// only estimate it), with the box of a check box or radio button.
+void Win32Form::FitToText(Built& built) {
+    const bool boxed =
+        built.spec.kind == ControlKind::CheckBox || built.spec.kind == ControlKind::Radio;
+    if (built.spec.w != 0 || !(boxed || built.spec.kind == ControlKind::Text)) {
+        return;
+    }
+    const std::wstring text = WideFromUtf8(built.spec.text);
+    HDC dc = GetDC(built.control);
+    HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window_, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(built.control, dc);
+    RECT placed{};
+    GetWindowRect(built.control, &placed);
+    const int box = boxed ? GetSystemMetrics(SM_CXMENUCHECK) + GetSystemMetrics(SM_CXEDGE) * 2 : 0;
+    SetWindowPos(built.control, nullptr, 0, 0, extent.cx + box + 2, placed.bottom - placed.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Anchored moves start from the fitted width.
+    built.reference.right =
+        built.reference.left + ToUnits(RECT{0, 0, extent.cx + box + 2, 0}).right;
 }
 
 const Win32Form::Built* Win32Form::FindBuilt(std::string_view label) const {
@@ -267,10 +294,19 @@ void Win32Form::SetBoxColour(std::string_view label, std::int32_t bgr) {
     InvalidateRect(found->control, nullptr, TRUE);
 }
 
-HBRUSH Win32Form::StaticBrush(HWND control) const {
+HBRUSH Win32Form::StaticBrush(HWND control, HDC dc) const {
     for (const Built& built : controls_) {
-        if (built.control == control && built.spec.kind == ControlKind::ColourBox) {
+        if (built.control != control) {
+            continue;
+        }
+        if (built.spec.kind == ControlKind::ColourBox) {
             return built.brush != nullptr ? built.brush : GetSysColorBrush(COLOR_BTNFACE);
+        }
+        // A read-only entry (a hot key recorder) looks like any other entry.
+        if (built.spec.kind == ControlKind::Entry ||
+            built.spec.kind == ControlKind::PasswordEntry) {
+            SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+            return GetSysColorBrush(COLOR_WINDOW);
         }
     }
     return nullptr;

@@ -47,8 +47,9 @@ public:
 
     // Fills a ColourBox with a 0x00BBGGRR colour; -1 leaves it without fill.
     void SetBoxColour(std::string_view label, std::int32_t bgr);
-    // WM_CTLCOLORSTATIC: the brush of a colour box, or null for the dialog's own handling.
-    HBRUSH StaticBrush(HWND control) const;
+    // WM_CTLCOLORSTATIC: the brush of a colour box or a read-only entry, or null for the
+    // dialog's own handling.
+    HBRUSH StaticBrush(HWND control, HDC dc) const;
     // WM_DRAWITEM of an Image control; false for others.
     bool DrawItem(const DRAWITEMSTRUCT& item) const;
 
@@ -71,6 +72,7 @@ private:
     };
     const Built* FindBuilt(std::string_view label) const;
     void SetPicture(Built& built);
+    void FitToText(Built& built);
 
     std::vector<Control> table_;
     std::vector<Built> controls_;

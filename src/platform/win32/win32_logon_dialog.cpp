@@ -1,7 +1,7 @@
 #include "dialogs/dialog_tables.h"
-#include "platform/win32/win32_text.h"
 #include "platform/win32/win32_dialog_frame.h"
 #include "platform/win32/win32_dialogs.h"
+#include "platform/win32/win32_text.h"
 
 namespace quillon::platform::win32 {
 

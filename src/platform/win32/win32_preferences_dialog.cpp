@@ -1,9 +1,9 @@
 #include "desktop/hot_key_entry.h"
 #include "dialogs/dialog_tables.h"
-#include "platform/win32/win32_text.h"
-#include "platform/win32/win32_window_handle.h"
 #include "platform/win32/win32_dialog_frame.h"
 #include "platform/win32/win32_dialogs.h"
+#include "platform/win32/win32_text.h"
+#include "platform/win32/win32_window_handle.h"
 
 namespace quillon::platform::win32 {
 
@@ -33,10 +33,8 @@ private:
                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         }
         Display();
-        hotKeyRecorder_.Init(HandleOf(Control("?LOC:HOTKEY")),
-                             &logic_.HOTKEY);
-        rollRecorder_.Init(HandleOf(Control("?LOC:HOTKEY_ROLL")),
-                           &logic_.HOTKEY_ROLL);
+        hotKeyRecorder_.Init(HandleOf(Control("?LOC:HOTKEY")), &logic_.HOTKEY);
+        rollRecorder_.Init(HandleOf(Control("?LOC:HOTKEY_ROLL")), &logic_.HOTKEY_ROLL);
         return false;
     }
 
