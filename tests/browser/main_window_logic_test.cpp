@@ -130,6 +130,31 @@ protected:
     std::unique_ptr<MainWindowLogic> logic_;
 };
 
+// The start: the preferences are loaded before the connect window shows; left without a
+// connection, the main window does not open; the windows it showed are noted as the program's.
+TEST_F(MainWindowLogicTest, TheConnectWindowDecidesWhetherTheMainWindowOpens) {
+    settings::PreferRecord prefer;
+    prefer.FLAGSET = 1;
+    prefer.FONTNAME = "DejaVu Serif";
+    settings_.WriteGroup(prefer, globals_.GLO_REGISTRYKEY);
+    for (const int result : {0, 1}) {
+        SCOPED_TRACE(result);
+        globals_.GLO_PREFER = {};
+        std::string faceAtLogon;
+        dialogs_.onLogon = [&](db::LogonWindowLogic&) {
+            faceAtLogon = globals_.GLO_PREFER.FONTNAME;
+            dialogServices_.windowShown(900);
+            return result;
+        };
+        std::set<WindowId> shown;
+        EXPECT_EQ(LogOnAtStart(services_, dialogs_, shown), result == 1);
+        EXPECT_EQ(faceAtLogon, "DejaVu Serif");
+        EXPECT_EQ(shown, std::set<WindowId>{900});
+        EXPECT_EQ(dialogs_.logonOwners.back(), nullptr);
+        EXPECT_FALSE(dialogServices_.windowShown) << "nothing is noted after it";
+    }
+}
+
 TEST_F(MainWindowLogicTest, FirstStartStoresTheDesignedLayoutAndShowsTheServer) {
     Open();
     EXPECT_EQ(Value("LTC_ORIG"), "93L(2)|_M@s255@155L(2)|_M@s255@");
