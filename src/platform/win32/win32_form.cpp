@@ -38,6 +38,9 @@ Win32Form::~Win32Form() {
         }
         DestroyPicture(built.spec.kind, built.picture);
     }
+    if (face_ != nullptr) {
+        DeleteObject(face_);
+    }
 }
 
 void Win32Form::Attach(HWND window) {
@@ -62,6 +65,7 @@ void Win32Form::Attach(HWND window) {
             }
             SetPicture(built);
             FitToText(built);
+            AddTip(built);
         }
         controls_.push_back(built);
     }
@@ -81,6 +85,25 @@ void Win32Form::SetPicture(Built& built) {
         SendMessageW(built.control, BM_SETIMAGE, IMAGE_ICON,
                      reinterpret_cast<LPARAM>(built.picture));
     }
+}
+
+void Win32Form::AddTip(const Built& built) {
+    if (built.spec.tip.empty()) {
+        return;
+    }
+    if (tips_ == nullptr) {
+        tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    }
+    std::wstring tip = WideFromUtf8(built.spec.tip);
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof(info);
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = window_;
+    info.uId = reinterpret_cast<UINT_PTR>(built.control);
+    info.lpszText = tip.data();
+    SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 // A control of natural width is as wide as its text in the window's font (the template could
@@ -235,6 +258,47 @@ UnitSize Win32Form::PresentSize() const {
     GetClientRect(window_, &client);
     const RECT units = ToUnits(client);
     return {units.right, units.bottom};
+}
+
+void Win32Form::Place(std::string_view label, RECT units) {
+    const Built* built = FindBuilt(label);
+    if (built == nullptr || built->control == nullptr) {
+        return;
+    }
+    const RECT pixels = ToPixels(units);
+    SetWindowPos(built->control, nullptr, pixels.left, pixels.top, pixels.right - pixels.left,
+                 pixels.bottom - pixels.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Form::TakePresentAsReference() {
+    for (Built& built : controls_) {
+        if (built.control != nullptr) {
+            built.reference = PlacedRect(built.spec.label);
+        }
+    }
+    referenceSize_ = PresentSize();
+}
+
+void Win32Form::ApplyFace(std::string_view face, int points) {
+    HDC screen = GetDC(nullptr);
+    const int height = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, screen);
+    const std::wstring wide = WideFromUtf8(face);
+    HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, wide.c_str());
+    if (font == nullptr) {
+        return;
+    }
+    for (const Built& built : controls_) {
+        if (built.control != nullptr) {
+            SendMessageW(built.control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        }
+    }
+    if (face_ != nullptr) {
+        DeleteObject(face_);
+    }
+    face_ = font;
 }
 
 void Win32Form::Layout() {

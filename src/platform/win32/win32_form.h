@@ -60,6 +60,13 @@ public:
     RECT PlacedRect(std::string_view label) const;
     // The window's present client size in dialog units.
     UnitSize PresentSize() const;
+    // Places a control at a rectangle in dialog units of the present window.
+    void Place(std::string_view label, RECT units);
+    // Later changes of the window's size move and stretch the controls from where they are now.
+    void TakePresentAsReference();
+    // Gives every control the face at `points`; the layout stays in the dialog units of the
+    // window's own font.
+    void ApplyFace(std::string_view face, int points);
 
 private:
     struct Built {
@@ -73,6 +80,7 @@ private:
     const Built* FindBuilt(std::string_view label) const;
     void SetPicture(Built& built);
     void FitToText(Built& built);
+    void AddTip(const Built& built);
 
     std::vector<Control> table_;
     std::vector<Built> controls_;
@@ -80,6 +88,8 @@ private:
     UnitSize referenceSize_;
     HWND window_ = nullptr;
     bool displaying_ = false;  // Display's own changes are no edits of the user
+    HWND tips_ = nullptr;      // the tool tips of the controls that have one
+    HFONT face_ = nullptr;     // the face ApplyFace gave, owned
 };
 
 }  // namespace quillon::platform::win32
