@@ -3,7 +3,7 @@
 //       build-windows/bin/win32_dialog_screenshots.exe Z:/tmp/shots    (one line)
 // Each dialog is drawn as it opens, copied from the screen and saved as NAME.png.
 
-#include <windows.h>
+#include "platform/win32/win32_api.h"
 // clang-format off
 #include <algorithm>
 using std::max;

@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <windows.h>
-// after windows.h
-#include <commctrl.h>
+#include "platform/win32/win32_api.h"
 
 #include <functional>
 #include <string>

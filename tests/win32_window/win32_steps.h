@@ -3,9 +3,7 @@
 // Driving Win32 windows from inside the test program: controls found by their table's label,
 // a list's texts, and steps run from a thread timer, each waiting for its state.
 
-#include <windows.h>
-// after windows.h
-#include <commctrl.h>
+#include "platform/win32/win32_api.h"
 
 #include <functional>
 #include <string>

@@ -4,7 +4,7 @@
 // dialog manager then creates the controls in table order (which is the tab order) and sizes
 // them in the dialog units of the template's font.
 
-#include <windows.h>
+#include "platform/win32/win32_api.h"
 
 #include <string>
 #include <string_view>

@@ -4,7 +4,7 @@
 // table's variables: Display copies the variables into the controls, the user's edits go back
 // into them at once, and anchors keep the controls placed when the window changes size.
 
-#include <windows.h>
+#include "platform/win32/win32_api.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,7 +4,7 @@
 // trees show the logic's queues. It implements what the logic asks of a window (MainView) and
 // forwards its controls' events, keys, moves and sizes to the logic.
 
-#include <windows.h>
+#include "platform/win32/win32_api.h"
 
 #include <atomic>
 #include <deque>

@@ -1,8 +1,6 @@
 // What the main window's logic asks of the window on screen, done with Win32.
 
-#include <windows.h>
-// after windows.h
-#include <commctrl.h>
+#include "platform/win32/win32_api.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 // The main window drawn by Win32, over the same logic as the Qt one.
 
-#include <windows.h>
+#include "platform/win32/win32_api.h"
 
 #include "browser/main_window_logic.h"
 

@@ -3,9 +3,7 @@
 // A queue shown by a Win32 list view (rows in columns) or tree view (rows by their level),
 // following the queue as it changes. Icons are numbered from 1; 0 is none.
 
-#include <windows.h>
-// after windows.h
-#include <commctrl.h>
+#include "platform/win32/win32_api.h"
 
 #include <cstdint>
 #include <functional>
