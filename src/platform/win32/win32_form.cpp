@@ -358,6 +358,20 @@ void Win32Form::SetBoxColour(std::string_view label, std::int32_t bgr) {
     InvalidateRect(found->control, nullptr, TRUE);
 }
 
+std::optional<INT_PTR> Win32Form::DrawingMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
+    if (message == WM_CTLCOLORSTATIC) {
+        if (HBRUSH brush =
+                StaticBrush(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam))) {
+            return reinterpret_cast<INT_PTR>(brush);
+        }
+    } else if (message == WM_DRAWITEM) {
+        if (DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) {
+            return TRUE;
+        }
+    }
+    return std::nullopt;
+}
+
 HBRUSH Win32Form::StaticBrush(HWND control, HDC dc) const {
     for (const Built& built : controls_) {
         if (built.control != control) {

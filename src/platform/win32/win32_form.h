@@ -47,11 +47,10 @@ public:
 
     // Fills a ColourBox with a 0x00BBGGRR colour; -1 leaves it without fill.
     void SetBoxColour(std::string_view label, std::int32_t bgr);
-    // WM_CTLCOLORSTATIC: the brush of a colour box or a read-only entry, or null for the
-    // dialog's own handling.
-    HBRUSH StaticBrush(HWND control, HDC dc) const;
-    // WM_DRAWITEM of an Image control; false for others.
-    bool DrawItem(const DRAWITEMSTRUCT& item) const;
+    // The drawing messages of the form's controls (WM_CTLCOLORSTATIC: colour boxes and read-only
+    // entries; WM_DRAWITEM: pictures): the dialog procedure's result, or nothing when the
+    // dialog's own handling serves.
+    std::optional<INT_PTR> DrawingMessage(UINT message, WPARAM wParam, LPARAM lParam) const;
 
     // A rectangle in dialog units as pixels of this window, and back.
     RECT ToPixels(RECT units) const;
@@ -78,6 +77,8 @@ private:
         HANDLE picture = nullptr;  // an icon or a bitmap made for the control
     };
     const Built* FindBuilt(std::string_view label) const;
+    HBRUSH StaticBrush(HWND control, HDC dc) const;
+    bool DrawItem(const DRAWITEMSTRUCT& item) const;
     void SetPicture(Built& built);
     void FitToText(Built& built);
     void AddTip(const Built& built);

@@ -338,6 +338,9 @@ INT_PTR CALLBACK Win32MainWindow::Procedure(HWND window, UINT message, WPARAM wP
 }
 
 INT_PTR Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (const auto drawn = form_->DrawingMessage(message, wParam, lParam)) {
+        return *drawn;
+    }
     switch (message) {
         case WM_COMMAND:
             if (LOWORD(wParam) == IDCANCEL && lParam == 0) {
@@ -370,14 +373,6 @@ INT_PTR Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 logic_->Moved();
             }
             return FALSE;
-        case WM_CTLCOLORSTATIC:
-            if (HBRUSH brush = form_->StaticBrush(reinterpret_cast<HWND>(lParam),
-                                                  reinterpret_cast<HDC>(wParam))) {
-                return reinterpret_cast<INT_PTR>(brush);
-            }
-            return FALSE;
-        case WM_DRAWITEM:
-            return form_->DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
         case WM_CLOSE:
             if (!closed_) {
                 closed_ = true;
