@@ -1,0 +1,99 @@
+#include "platform/wayland/sway_session.h"
+
+#include <unistd.h>
+
+#include <QtDebug>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "platform/wayland/sway_config.h"
+#include "platform/wayland/sway_tree.h"
+
+namespace quillon::platform::wayland {
+namespace {
+
+constexpr std::chrono::milliseconds kStartTimeout{2000};
+
+}  // namespace
+
+std::unique_ptr<SwaySession> SwaySession::Connect() {
+    const char* path = std::getenv("SWAYSOCK");
+    if (path == nullptr) {
+        return nullptr;
+    }
+    std::optional<SwayIpcSocket> commands = SwayIpcSocket::Connect(path);
+    std::optional<SwayIpcSocket> events = SwayIpcSocket::Connect(path);
+    if (!commands || !events) {
+        return nullptr;
+    }
+    // Subscribed first, then the tree read, so that no change falls between the two.
+    const std::optional<std::string> subscribed =
+        events->Request(sway_ipc::kSubscribe, R"(["window","binding"])", kStartTimeout);
+    if (!subscribed || subscribed->find("true") == std::string::npos) {
+        return nullptr;
+    }
+    std::unique_ptr<SwaySession> session(new SwaySession(std::move(*commands), std::move(*events)));
+    const std::optional<std::string> tree =
+        session->commands_.Request(sway_ipc::kGetTree, "", kStartTimeout);
+    if (!tree) {
+        return nullptr;
+    }
+    session->services_->Reset(WindowsOfTree(*tree));
+    return session;
+}
+
+SwaySession::SwaySession(SwayIpcSocket commands, SwayIpcSocket events)
+    : commands_(std::move(commands)), events_(std::move(events)) {
+    services_ = std::make_unique<SwayDesktopServices>(commands_, [this] { ProcessEvents(); });
+    const std::optional<std::string> config =
+        commands_.Request(sway_ipc::kGetConfig, "", kStartTimeout);
+    grabber_ = std::make_unique<SwayHotKeyGrabber>(
+        commands_, config ? BoundCombinationsOfConfig(ConfigTextOf(*config))
+                          : std::vector<HotKeyCombination>{});
+    // The program's windows are small tool windows that stay above the user's work, not tiles of
+    // the screen; floating, they also keep the size they ask for (the main window rolls up to
+    // its caption). A rule for our process applies before each window is first shown.
+    commands_.Request(sway_ipc::kRunCommand,
+                      "for_window [pid=" + std::to_string(getpid()) + "] floating enable",
+                      kStartTimeout);
+    keyboard_ = VirtualKeyboard::Connect();
+    if (!keyboard_) {
+        qWarning("sway offers no virtual keyboard: chosen names stay on the clipboard.");
+    }
+    notifier_ = std::make_unique<QSocketNotifier>(events_.Fd(), QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &SwaySession::ProcessEvents);
+}
+
+SwaySession::~SwaySession() {
+    notifier_.reset();
+    grabber_.reset();  // removes our bindings while the command socket is still open
+}
+
+void SwaySession::ProcessEvents() {
+    std::vector<SwayMessage> arrived;
+    if (!events_.ReadAvailable(arrived) && !reportedLostConnection_) {
+        reportedLostConnection_ = true;
+        notifier_->setEnabled(false);
+        qWarning("The connection to sway was lost: hot keys and pasting stop.");
+    }
+    for (SwayMessage& message : arrived) {
+        queue_.push_back(std::move(message));
+    }
+    while (!queue_.empty()) {
+        const SwayMessage message = std::move(queue_.front());
+        queue_.pop_front();
+        if (message.type == sway_ipc::kEventWindow) {
+            if (const auto event = ParseWindowEvent(message.payload)) {
+                services_->HandleWindowEvent(*event);
+            }
+        } else if (message.type == sway_ipc::kEventBinding) {
+            if (const auto event = ParseBindingEvent(message.payload)) {
+                grabber_->HandleBindingEvent(*event);
+            }
+        }
+    }
+}
+
+}  // namespace quillon::platform::wayland

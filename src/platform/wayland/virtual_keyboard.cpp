@@ -1,0 +1,211 @@
+#include "platform/wayland/virtual_keyboard.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "virtual-keyboard-unstable-v1-client-protocol.h"
+
+namespace quillon::platform::wayland {
+namespace {
+
+constexpr std::uint32_t kEvdevOffset = 8;  // xkb key codes are evdev codes plus 8
+constexpr std::uint32_t kReleased = 0;
+constexpr std::uint32_t kPressed = 1;
+
+template <typename T, void (*Free)(T*)>
+struct Freeing {
+    void operator()(T* p) const { Free(p); }
+};
+using XkbContext = std::unique_ptr<xkb_context, Freeing<xkb_context, xkb_context_unref>>;
+
+struct FreeText {
+    void operator()(char* text) const { std::free(text); }
+};
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The evdev code of the first key that types `keysym` without modifiers, or 0.
+std::uint32_t KeyOf(xkb_keymap* keymap, xkb_keysym_t keysym) {
+    for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap); key <= xkb_keymap_max_keycode(keymap);
+         ++key) {
+        const xkb_keysym_t* syms = nullptr;
+        const int count = xkb_keymap_key_get_syms_by_level(keymap, key, 0, 0, &syms);
+        for (int i = 0; i < count; ++i) {
+            if (syms[i] == keysym && key >= kEvdevOffset) {
+                return key - kEvdevOffset;
+            }
+        }
+    }
+    return 0;
+}
+
+std::uint32_t NowMs() {
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+}  // namespace
+
+struct VirtualKeyboard::Globals {
+    static void Add(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                    std::uint32_t) {
+        auto* self = static_cast<VirtualKeyboard*>(data);
+        const std::string_view offered(interface);
+        if (offered == wl_seat_interface.name && self->seat_ == nullptr) {
+            self->seat_ =
+                static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+        } else if (offered == zwp_virtual_keyboard_manager_v1_interface.name &&
+                   self->manager_ == nullptr) {
+            self->manager_ = static_cast<zwp_virtual_keyboard_manager_v1*>(
+                wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
+        }
+    }
+    static void Remove(void*, wl_registry*, std::uint32_t) {}
+    static constexpr wl_registry_listener kListener = {&Add, &Remove};
+};
+
+void VirtualKeyboard::KeymapDeleter::operator()(xkb_keymap* keymap) const {
+    xkb_keymap_unref(keymap);
+}
+
+void VirtualKeyboard::DisplayDeleter::operator()(wl_display* display) const {
+    wl_display_disconnect(display);
+}
+
+std::unique_ptr<VirtualKeyboard> VirtualKeyboard::Connect() {
+    std::unique_ptr<VirtualKeyboard> keyboard(new VirtualKeyboard);
+    if (!keyboard->SetUp()) {
+        return nullptr;
+    }
+    return keyboard;
+}
+
+bool VirtualKeyboard::SetUp() {
+    display_.reset(wl_display_connect(nullptr));
+    if (!display_) {
+        return false;
+    }
+    registry_ = wl_display_get_registry(display_.get());
+    wl_registry_add_listener(registry_, &Globals::kListener, this);
+    if (wl_display_roundtrip(display_.get()) < 0 || seat_ == nullptr || manager_ == nullptr) {
+        return false;
+    }
+
+    const XkbContext context(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+    const xkb_rule_names names{"evdev", "pc105", "us", "", ""};
+    keymap_.reset(
+        context ? xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS)
+                : nullptr);
+    if (!keymap_) {
+        return false;
+    }
+    controlKey_ = KeyOf(keymap_.get(), XKB_KEY_Control_L);
+    const xkb_mod_index_t control = xkb_keymap_mod_get_index(keymap_.get(), XKB_MOD_NAME_CTRL);
+    if (controlKey_ == 0 || KeyOf(keymap_.get(), XKB_KEY_v) == 0 || control == XKB_MOD_INVALID) {
+        return false;
+    }
+    controlMask_ = 1u << control;
+
+    // The compositor maps the keymap from a file: the text with its closing NUL.
+    std::unique_ptr<char, FreeText> text(
+        xkb_keymap_get_as_string(keymap_.get(), XKB_KEYMAP_FORMAT_TEXT_V1));
+    if (!text) {
+        return false;
+    }
+    const std::size_t size = std::strlen(text.get()) + 1;
+    const Fd file(memfd_create("quillon-keymap", MFD_CLOEXEC));
+    if (file.get() < 0 || write(file.get(), text.get(), size) != static_cast<ssize_t>(size)) {
+        return false;
+    }
+    keyboard_ = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager_, seat_);
+    zwp_virtual_keyboard_v1_keymap(keyboard_, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, file.get(),
+                                   static_cast<std::uint32_t>(size));
+    // A compositor that refuses us closes the connection: the round trip tells.
+    if (wl_display_roundtrip(display_.get()) < 0) {
+        return false;
+    }
+    notifier_ =
+        std::make_unique<QSocketNotifier>(wl_display_get_fd(display_.get()), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { ReadEvents(); });
+    return true;
+}
+
+VirtualKeyboard::~VirtualKeyboard() {
+    notifier_.reset();
+    if (keyboard_ != nullptr) {
+        zwp_virtual_keyboard_v1_destroy(keyboard_);
+    }
+    if (manager_ != nullptr) {
+        zwp_virtual_keyboard_manager_v1_destroy(manager_);
+    }
+    if (seat_ != nullptr) {
+        wl_seat_destroy(seat_);
+    }
+    if (registry_ != nullptr) {
+        wl_registry_destroy(registry_);
+    }
+    if (display_) {
+        // The keys sent last are handled before the keyboard goes.
+        wl_display_roundtrip(display_.get());
+    }
+}
+
+// The compositor's few events for us (the seat's) are read as they come, so they never fill the
+// socket.
+void VirtualKeyboard::ReadEvents() {
+    wl_display* display = display_.get();
+    while (wl_display_prepare_read(display) != 0) {
+        wl_display_dispatch_pending(display);
+    }
+    if (wl_display_read_events(display) < 0) {
+        notifier_->setEnabled(false);
+        return;
+    }
+    wl_display_dispatch_pending(display);
+}
+
+bool VirtualKeyboard::SendPasteKeys() {
+    return SendWithControl(XKB_KEY_v);
+}
+
+bool VirtualKeyboard::SendWithControl(std::uint32_t keysym) {
+    wl_display* display = display_.get();
+    const std::uint32_t key = KeyOf(keymap_.get(), keysym);
+    if (wl_display_get_error(display) != 0 || key == 0) {
+        return false;
+    }
+    // The compositor takes the modifier state as we tell it, not from the keys.
+    const std::uint32_t time = NowMs();
+    zwp_virtual_keyboard_v1_key(keyboard_, time, controlKey_, kPressed);
+    zwp_virtual_keyboard_v1_modifiers(keyboard_, controlMask_, 0, 0, 0);
+    zwp_virtual_keyboard_v1_key(keyboard_, time, key, kPressed);
+    zwp_virtual_keyboard_v1_key(keyboard_, time, key, kReleased);
+    zwp_virtual_keyboard_v1_key(keyboard_, time, controlKey_, kReleased);
+    zwp_virtual_keyboard_v1_modifiers(keyboard_, 0, 0, 0, 0);
+    return wl_display_flush(display) >= 0;
+}
+
+}  // namespace quillon::platform::wayland
