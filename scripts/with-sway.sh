@@ -61,6 +61,23 @@ output HEADLESS-1 resolution 1280x800
 xwayland disable
 CONFIG
 
+# A session bus that starts no services by itself: the desktop portals installed on the machine
+# would otherwise be started for the first application that asks, for nothing in this session.
+cat >"$work/session-bus.conf" <<'CONFIG'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONFIG
+
 run_as=()
 if [ "$(id -u)" -eq 0 ]; then
     id "$user" >/dev/null 2>&1 ||
@@ -79,4 +96,4 @@ while IFS='=' read -r name value; do
 done < <(env | grep -E '^(QUILLON_[A-Z_]*|E2E_KEEP)=')
 
 "${run_as[@]}" env -i "${environment[@]}" \
-    dbus-run-session -- bash "$here/with-sway.sh" --inside "$work" "$@"
+    dbus-run-session --config-file="$work/session-bus.conf" -- bash "$here/with-sway.sh" --inside "$work" "$@"

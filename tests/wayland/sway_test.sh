@@ -65,7 +65,7 @@ wait_for 20 focused_is '*query.sql - Mousepad' || fail "the editor did not come 
 # A portable copy of the program, on Qt's Wayland platform.
 mkdir -p "$work/app" "$work/config"
 cp "$build/bin/quillon" "$build/bin/quillon.chm" "$work/app/"
-QT_QPA_PLATFORM=wayland XDG_CONFIG_HOME=$work/config "$work/app/quillon" >"$work/quillon.log" 2>&1 &
+WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland XDG_CONFIG_HOME=$work/config "$work/app/quillon" >"$work/quillon.log" 2>&1 &
 quillon_pid=$!
 started+=("$quillon_pid")
 wait_for 20 focused_is 'Connect to MS SQL Server*' || fail "no connect window"
@@ -94,4 +94,21 @@ wait_for 5 focused_is '[!*]*query.sql - Mousepad' || fail "the editor did not sa
 wait_for 5 [ "$(cat "$editor_file")" = "[Order.Archive]" ] ||
     fail "the editor holds '$(cat "$editor_file")', expected '[Order.Archive]'"
 
+# Win+Z rolls the window up to its caption and leaves the keyboard with the editor; again, down.
+window_height() {
+    swaymsg -t get_tree | jq -r '.. | objects |
+        select(.pid != null and (.name | startswith("Quillon 1.7"))) | .rect.height'
+}
+key -M logo -k space -m logo
+wait_for 5 focused_is 'Quillon 1.7*' || fail "Win+Space did not bring Quillon forward"
+full=$(window_height)
+# Sway keeps floating windows at least 50 pixels high (floating_minimum_size).
+rolled_up() { [ "$(window_height)" -le 50 ]; }
+rolled_down() { [ "$(window_height)" -eq "$full" ]; }
+key -M logo -k z -m logo
+wait_for 5 rolled_up || fail "Win+Z did not roll the window up (height $(window_height))"
+wait_for 5 focused_is '*query.sql - Mousepad' ||
+    fail "after rolling up the editor does not have the keyboard"
+key -M logo -k z -m logo
+wait_for 5 rolled_down || fail "Win+Z did not roll the window down (height $(window_height), was $full)"
 echo "ok after $(since "$t0") ms"

@@ -113,4 +113,20 @@ std::vector<HotKeyCombination> BoundCombinationsOfConfig(std::string_view config
     return bound;
 }
 
+std::string FloatingMinimumSizeOfConfig(std::string_view config) {
+    std::string minimum = "0 x 0";
+    std::istringstream lines{std::string(config)};
+    for (std::string line; std::getline(lines, line);) {
+        const std::vector<std::string> words = Words(line);
+        if (words.size() == 4 && words[0] == "floating_minimum_size" && words[2] == "x") {
+            minimum = words[1] + " x " + words[3];
+        }
+    }
+    return minimum;
+}
+
+std::string MinimumWithoutHeight(const std::string& minimum) {
+    return minimum.substr(0, minimum.find(" x ")) + " x -1";
+}
+
 }  // namespace quillon::platform::wayland

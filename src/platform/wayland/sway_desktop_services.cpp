@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <QSize>
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <utility>
 
@@ -22,6 +24,7 @@ SwayDesktopServices::SwayDesktopServices(SwayIpcSocket& commands, std::function<
 
 void SwayDesktopServices::Reset(const std::vector<SwayWindow>& windows) {
     windows_.clear();
+    toldSizes_.clear();
     focusOrder_.clear();
     focused_ = 0;
     for (const SwayWindow& window : windows) {
@@ -47,6 +50,7 @@ void SwayDesktopServices::HandleWindowEvent(const SwayWindowEvent& event) {
     const SwayWindow& window = event.window;
     if (event.change == "close") {
         windows_.erase(window.id);
+        toldSizes_.erase(window.id);
         std::erase(focusOrder_, window.id);
         if (focused_ == window.id) {
             focused_ = 0;
@@ -77,23 +81,53 @@ std::optional<std::int64_t> SwayDesktopServices::ConOf(WindowId window) const {
     if (window == 0) {
         return std::nullopt;
     }
-    if (const QWindow* own = QtWindow(window)) {
-        const std::string title = own->title().toStdString();
-        std::optional<std::int64_t> only;
-        int ours = 0;
-        for (const auto& [con, known] : windows_) {
-            if (known.pid != ownPid_) {
-                continue;
-            }
-            if (known.title == title) {
-                return con;
-            }
-            only = con;
-            ++ours;
-        }
-        return ours == 1 ? only : std::nullopt;
+    const QWindow* own = QtWindow(window);
+    if (own == nullptr) {
+        return static_cast<std::int64_t>(window);
     }
-    return static_cast<std::int64_t>(window);
+    // Qt may add the application's name to the title it hands the compositor.
+    const std::string title = own->title().toStdString();
+    for (const auto& [con, known] : windows_) {
+        if (known.pid == ownPid_ &&
+            (known.title == title || known.title.starts_with(title + " "))) {
+            return con;
+        }
+    }
+    return std::nullopt;  // not shown yet
+}
+
+void SwayDesktopServices::TellSize(WindowId window, int width, int height) {
+    const std::optional<std::int64_t> con = ConOf(window);
+    if (!con) {
+        return;  // not shown yet: sway takes the size Qt first shows it with
+    }
+    // Once told, sway keeps the size until we change it: the user's own resizing reaches us as a
+    // new size too.
+    const std::pair size{width, height};
+    if (const auto told = toldSizes_.find(*con); told != toldSizes_.end() && told->second == size) {
+        return;
+    }
+    toldSizes_[*con] = size;
+    // Sway configures a window with a new size only when its container changes size: once the
+    // window has drawn itself at the size, setting that same size is not a change. One pixel
+    // more first makes it one, whichever comes first.
+    const std::string resize = "[con_id=" + std::to_string(*con) + "] resize set width " +
+                               std::to_string(width) + " px height ";
+    commands_.Request(
+        sway_ipc::kRunCommand,
+        resize + std::to_string(height + 1) + " px; " + resize + std::to_string(height) + " px",
+        kCommandTimeout);
+}
+
+void SwayDesktopServices::TellOwnSizes() {
+    for (QWindow* own : QGuiApplication::allWindows()) {
+        if (own->isTopLevel() && own->isVisible() && own->handle() != nullptr) {
+            // The platform window's size: already the new one right after a resize, before Qt
+            // reports it.
+            const QSize size = own->geometry().size();
+            TellSize(static_cast<WindowId>(own->winId()), size.width(), size.height());
+        }
+    }
 }
 
 QWindow* SwayDesktopServices::QtWindow(WindowId window) {
@@ -120,6 +154,9 @@ bool SwayDesktopServices::SetForegroundWindow(WindowId window) {
     if (!reply || !CommandsSucceeded(*reply)) {
         return false;
     }
+    // The focus change has made sway configure our windows again, with the sizes it last gave
+    // them: a window that has resized itself since (rolled up) would get its old size back.
+    TellOwnSizes();
     // Sway has moved the keyboard before it answers; its event follows.
     Focused(*con);
     return true;

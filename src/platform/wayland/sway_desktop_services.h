@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop/desktop_services.h"
@@ -42,20 +43,28 @@ public:
     void WatchForeground(std::function<void()> changed) override { changed_ = std::move(changed); }
 
 private:
-    // The con_id of a window: itself for another application's window, the matching sway window
-    // for one of Qt's.
+    // The con_id of a window: itself for another application's window, the sway window of this
+    // process with the same title for one of Qt's (none while it is not shown).
     std::optional<std::int64_t> ConOf(WindowId window) const;
     bool IsOurs(std::int64_t con) const;
     bool OfThisProcess(WindowId window) const;
     // One of our windows, by Qt's window id.
     static QWindow* QtWindow(WindowId window);
     void Focused(std::int64_t con);
+    // Tells sway the size one of our windows gave itself, unless it was told so already. Sway
+    // repeats the size it last gave a window in every later configure (on each focus change), and
+    // Qt takes that size as the compositor's wish: without this, a window that rolled itself up
+    // would unroll at the next focus change.
+    void TellSize(WindowId window, int width, int height);
+    // TellSize for each of our windows shown.
+    void TellOwnSizes();
 
     SwayIpcSocket& commands_;
     std::function<void()> pump_;
     std::function<void()> changed_;
     std::map<std::int64_t, SwayWindow> windows_;
-    std::vector<std::int64_t> focusOrder_;  // most recent last
+    std::map<std::int64_t, std::pair<int, int>> toldSizes_;  // what we last told sway
+    std::vector<std::int64_t> focusOrder_;                   // most recent last
     std::int64_t focused_ = 0;
     std::int64_t ownPid_;
 };

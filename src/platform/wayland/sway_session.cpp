@@ -49,9 +49,15 @@ SwaySession::SwaySession(SwayIpcSocket commands, SwayIpcSocket events)
     services_ = std::make_unique<SwayDesktopServices>(commands_, [this] { ProcessEvents(); });
     const std::optional<std::string> config =
         commands_.Request(sway_ipc::kGetConfig, "", kStartTimeout);
-    grabber_ = std::make_unique<SwayHotKeyGrabber>(
-        commands_, config ? BoundCombinationsOfConfig(ConfigTextOf(*config))
-                          : std::vector<HotKeyCombination>{});
+    const std::string configText = config ? ConfigTextOf(*config) : std::string();
+    grabber_ =
+        std::make_unique<SwayHotKeyGrabber>(commands_, BoundCombinationsOfConfig(configText));
+    // Sway keeps floating windows at least 50 pixels high, and a rolled-up main window is only
+    // its caption: while the program runs, that minimum height is lifted.
+    floatingMinimum_ = FloatingMinimumSizeOfConfig(configText);
+    commands_.Request(sway_ipc::kRunCommand,
+                      "floating_minimum_size " + MinimumWithoutHeight(floatingMinimum_),
+                      kStartTimeout);
     // The program's windows are small tool windows that stay above the user's work, not tiles of
     // the screen; floating, they also keep the size they ask for (the main window rolls up to
     // its caption). A rule for our process applies before each window is first shown.
@@ -67,6 +73,8 @@ SwaySession::SwaySession(SwayIpcSocket commands, SwayIpcSocket events)
 }
 
 SwaySession::~SwaySession() {
+    commands_.Request(sway_ipc::kRunCommand, "floating_minimum_size " + floatingMinimum_,
+                      kStartTimeout);
     notifier_.reset();
     grabber_.reset();  // removes our bindings while the command socket is still open
 }

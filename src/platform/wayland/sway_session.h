@@ -41,6 +41,8 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
     std::deque<SwayMessage> queue_;
     bool reportedLostConnection_ = false;
+    // The configuration's floating_minimum_size, given back at the end.
+    std::string floatingMinimum_;
 };
 
 }  // namespace quillon::platform::wayland

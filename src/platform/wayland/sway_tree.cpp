@@ -13,10 +13,13 @@ QJsonDocument Parse(std::string_view json) {
 }
 
 SwayWindow WindowOf(const QJsonObject& node) {
+    const QJsonObject content = node.value(QLatin1String("window_rect")).toObject();
     return {node.value(QLatin1String("id")).toInteger(),
             node.value(QLatin1String("pid")).toInteger(),
             node.value(QLatin1String("name")).toString().toStdString(),
-            node.value(QLatin1String("focused")).toBool()};
+            node.value(QLatin1String("focused")).toBool(),
+            content.value(QLatin1String("width")).toInt(),
+            content.value(QLatin1String("height")).toInt()};
 }
 
 // Application windows are the nodes with a client behind them: those that carry a pid.

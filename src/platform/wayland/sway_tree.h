@@ -14,6 +14,8 @@ struct SwayWindow {
     std::int64_t pid = 0;
     std::string title;
     bool focused = false;
+    int width = 0;  // the window's own content, without sway's border and title bar
+    int height = 0;
 };
 
 // The application windows of a GET_TREE reply, tiled and floating, on every output and
