@@ -15,7 +15,7 @@ if [ "${1:-}" = "--inside" ]; then
     shift
     work=$1
     shift
-    sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
+    sway ${QUILLON_SWAY_DEBUG:+-d} -c "$work/sway.config" >"$work/sway.log" 2>&1 &
     sway_pid=$!
     parent=$$
     (

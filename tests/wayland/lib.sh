@@ -69,10 +69,13 @@ start_editor() {
     started+=($!)
     wait_for 20 editor_is || fail "the editor did not come up"
 }
-# save_editor: Ctrl+S from a keyboard with a full layout (mousepad's shortcuts do not understand
-# the small keymap wtype makes for each run).
+# vkey [ctrl+]KEY: a key from a keyboard with the program's own keymap. Keys that make the program
+# paste, and the editor's shortcuts, come from it: with wtype's small keymap the editor would read
+# them as other keys (and the keymap of wtype's late Enter release could still be in force when the
+# editor reads the program's Ctrl+V).
+vkey() { "$build/tests/virtual_key" "$1"; }
 save_editor() {
-    "$build/tests/control_key" s
+    vkey ctrl+s
     wait_for 5 editor_saved || fail "the editor did not save"
 }
 

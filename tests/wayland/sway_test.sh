@@ -23,7 +23,7 @@ grim "$work/quillon.png" && echo "screen with Quillon in front: $work/quillon.pn
 sleep 1.1  # typed text starts afresh after a second
 type_text ord
 enter=$(date +%s%N)
-key -k Return
+vkey Return
 wait_for 5 editor_modified || fail "Enter did not type into the editor"
 echo "Enter to the text in the editor (its title marks the change): $(since "$enter") ms"
 save_editor

@@ -188,10 +188,10 @@ void VirtualKeyboard::ReadEvents() {
 }
 
 bool VirtualKeyboard::SendPasteKeys() {
-    return SendWithControl(XKB_KEY_v);
+    return SendKey(XKB_KEY_v, true);
 }
 
-bool VirtualKeyboard::SendWithControl(std::uint32_t keysym) {
+bool VirtualKeyboard::SendKey(std::uint32_t keysym, bool withControl) {
     wl_display* display = display_.get();
     const std::uint32_t key = KeyOf(keymap_.get(), keysym);
     if (wl_display_get_error(display) != 0 || key == 0) {
@@ -199,12 +199,16 @@ bool VirtualKeyboard::SendWithControl(std::uint32_t keysym) {
     }
     // The compositor takes the modifier state as we tell it, not from the keys.
     const std::uint32_t time = NowMs();
-    zwp_virtual_keyboard_v1_key(keyboard_, time, controlKey_, kPressed);
-    zwp_virtual_keyboard_v1_modifiers(keyboard_, controlMask_, 0, 0, 0);
+    if (withControl) {
+        zwp_virtual_keyboard_v1_key(keyboard_, time, controlKey_, kPressed);
+        zwp_virtual_keyboard_v1_modifiers(keyboard_, controlMask_, 0, 0, 0);
+    }
     zwp_virtual_keyboard_v1_key(keyboard_, time, key, kPressed);
     zwp_virtual_keyboard_v1_key(keyboard_, time, key, kReleased);
-    zwp_virtual_keyboard_v1_key(keyboard_, time, controlKey_, kReleased);
-    zwp_virtual_keyboard_v1_modifiers(keyboard_, 0, 0, 0, 0);
+    if (withControl) {
+        zwp_virtual_keyboard_v1_key(keyboard_, time, controlKey_, kReleased);
+        zwp_virtual_keyboard_v1_modifiers(keyboard_, 0, 0, 0, 0);
+    }
     return wl_display_flush(display) >= 0;
 }
 

@@ -32,9 +32,9 @@ public:
     // Queues the four keys and hands them to the compositor without waiting for it. False once
     // the connection is lost.
     bool SendPasteKeys();
-    // The same with another key than V (an X keysym): Ctrl down, the key down and up, Ctrl up.
-    // False also when our keymap has no key for it.
-    bool SendWithControl(std::uint32_t keysym);
+    // One key (an X keysym) down and up, with Ctrl held around it or not. False also when our
+    // keymap has no key for it.
+    bool SendKey(std::uint32_t keysym, bool withControl);
 
 private:
     struct Globals;
