@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/wayland/virtual_keyboard.h"
+#include "platform/wayland/wayland_paster.h"
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         name.erase(0, 5);
     }
     const xkb_keysym_t keysym = xkb_keysym_from_name(name.c_str(), XKB_KEYSYM_NO_FLAGS);
-    auto keyboard = quillon::platform::wayland::VirtualKeyboard::Connect();
+    auto keyboard = quillon::platform::wayland::WaylandPaster::Connect();
     if (!keyboard) {
         std::fprintf(stderr, "virtual_key: the compositor offers no virtual keyboard\n");
         return 1;

@@ -64,8 +64,8 @@ SwaySession::SwaySession(SwayIpcSocket commands, SwayIpcSocket events)
     commands_.Request(sway_ipc::kRunCommand,
                       "for_window [pid=" + std::to_string(getpid()) + "] floating enable",
                       kStartTimeout);
-    keyboard_ = VirtualKeyboard::Connect();
-    if (!keyboard_) {
+    paster_ = WaylandPaster::Connect();
+    if (!paster_) {
         qWarning("sway offers no virtual keyboard: chosen names stay on the clipboard.");
     }
     notifier_ = std::make_unique<QSocketNotifier>(events_.Fd(), QSocketNotifier::Read);

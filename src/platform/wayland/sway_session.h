@@ -9,14 +9,14 @@
 #include "platform/wayland/sway_desktop_services.h"
 #include "platform/wayland/sway_hot_key_grabber.h"
 #include "platform/wayland/sway_ipc.h"
-#include "platform/wayland/virtual_keyboard.h"
+#include "platform/wayland/wayland_paster.h"
 
 namespace quillon::platform::wayland {
 
 // The program's connections to sway and the services built on them: one IPC socket for
 // commands, one subscribed to window and binding events (read on the thread that created the
 // session, through a socket notifier, so hot keys arrive there like any other event), and a
-// virtual keyboard on a Wayland connection of its own.
+// virtual keyboard and the clipboard on a Wayland connection of its own.
 class SwaySession final : public QObject {
 public:
     // Connects to the sway of SWAYSOCK; nullptr when there is none to reach.
@@ -26,7 +26,7 @@ public:
     SwayDesktopServices& Services() { return *services_; }
     SwayHotKeyGrabber& HotKeys() { return *grabber_; }
     // Null when the compositor offers no virtual keyboard.
-    VirtualKeyboard* Keyboard() { return keyboard_.get(); }
+    WaylandPaster* Paster() { return paster_.get(); }
 
 private:
     SwaySession(SwayIpcSocket commands, SwayIpcSocket events);
@@ -37,7 +37,7 @@ private:
     SwayIpcSocket events_;
     std::unique_ptr<SwayDesktopServices> services_;
     std::unique_ptr<SwayHotKeyGrabber> grabber_;
-    std::unique_ptr<VirtualKeyboard> keyboard_;
+    std::unique_ptr<WaylandPaster> paster_;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::deque<SwayMessage> queue_;
     bool reportedLostConnection_ = false;

@@ -1,4 +1,4 @@
-#include "platform/wayland/virtual_keyboard.h"
+#include "platform/wayland/wayland_paster.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
+#include "wlr-data-control-unstable-v1-client-protocol.h"
 
 namespace quillon::platform::wayland {
 namespace {
@@ -69,14 +70,18 @@ std::uint32_t NowMs() {
 
 }  // namespace
 
-struct VirtualKeyboard::Globals {
+struct WaylandPaster::Globals {
     static void Add(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
                     std::uint32_t) {
-        auto* self = static_cast<VirtualKeyboard*>(data);
+        auto* self = static_cast<WaylandPaster*>(data);
         const std::string_view offered(interface);
         if (offered == wl_seat_interface.name && self->seat_ == nullptr) {
             self->seat_ =
                 static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+        } else if (offered == zwlr_data_control_manager_v1_interface.name &&
+                   self->dataManager_ == nullptr) {
+            self->dataManager_ = static_cast<zwlr_data_control_manager_v1*>(
+                wl_registry_bind(registry, name, &zwlr_data_control_manager_v1_interface, 1));
         } else if (offered == zwp_virtual_keyboard_manager_v1_interface.name &&
                    self->manager_ == nullptr) {
             self->manager_ = static_cast<zwp_virtual_keyboard_manager_v1*>(
@@ -87,23 +92,65 @@ struct VirtualKeyboard::Globals {
     static constexpr wl_registry_listener kListener = {&Add, &Remove};
 };
 
-void VirtualKeyboard::KeymapDeleter::operator()(xkb_keymap* keymap) const {
+// Our clipboard source: serves the text to whoever reads the clipboard.
+struct WaylandPaster::Source {
+    static void Send(void* data, zwlr_data_control_source_v1*, const char*, std::int32_t fd) {
+        const std::string& text = static_cast<WaylandPaster*>(data)->clipboardText_;
+        const Fd target(fd);
+        // A name is a few bytes: the pipe takes it at once, and a reader that went away only
+        // makes the write fail.
+        for (std::size_t written = 0; written < text.size();) {
+            const ssize_t n = write(target.get(), text.data() + written, text.size() - written);
+            if (n <= 0) {
+                break;
+            }
+            written += static_cast<std::size_t>(n);
+        }
+    }
+    static void Cancelled(void* data, zwlr_data_control_source_v1* source) {
+        auto* self = static_cast<WaylandPaster*>(data);
+        if (self->source_ == source) {
+            self->source_ = nullptr;
+        }
+        zwlr_data_control_source_v1_destroy(source);
+    }
+    static constexpr zwlr_data_control_source_v1_listener kListener = {&Send, &Cancelled};
+};
+
+namespace {
+
+// Offers of other clients on the device: not read, only released.
+struct DeviceEvents {
+    static void DataOffer(void*, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1*) {}
+    static void Selection(void*, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* offer) {
+        if (offer != nullptr) {
+            zwlr_data_control_offer_v1_destroy(offer);
+        }
+    }
+    static void Finished(void*, zwlr_data_control_device_v1*) {}
+    static constexpr zwlr_data_control_device_v1_listener kListener = {&DataOffer, &Selection,
+                                                                       &Finished};
+};
+
+}  // namespace
+
+void WaylandPaster::KeymapDeleter::operator()(xkb_keymap* keymap) const {
     xkb_keymap_unref(keymap);
 }
 
-void VirtualKeyboard::DisplayDeleter::operator()(wl_display* display) const {
+void WaylandPaster::DisplayDeleter::operator()(wl_display* display) const {
     wl_display_disconnect(display);
 }
 
-std::unique_ptr<VirtualKeyboard> VirtualKeyboard::Connect() {
-    std::unique_ptr<VirtualKeyboard> keyboard(new VirtualKeyboard);
+std::unique_ptr<WaylandPaster> WaylandPaster::Connect() {
+    std::unique_ptr<WaylandPaster> keyboard(new WaylandPaster);
     if (!keyboard->SetUp()) {
         return nullptr;
     }
     return keyboard;
 }
 
-bool VirtualKeyboard::SetUp() {
+bool WaylandPaster::SetUp() {
     display_.reset(wl_display_connect(nullptr));
     if (!display_) {
         return false;
@@ -140,6 +187,10 @@ bool VirtualKeyboard::SetUp() {
     if (file.get() < 0 || write(file.get(), text.get(), size) != static_cast<ssize_t>(size)) {
         return false;
     }
+    if (dataManager_ != nullptr) {
+        dataDevice_ = zwlr_data_control_manager_v1_get_data_device(dataManager_, seat_);
+        zwlr_data_control_device_v1_add_listener(dataDevice_, &DeviceEvents::kListener, this);
+    }
     keyboard_ = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager_, seat_);
     zwp_virtual_keyboard_v1_keymap(keyboard_, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, file.get(),
                                    static_cast<std::uint32_t>(size));
@@ -153,10 +204,19 @@ bool VirtualKeyboard::SetUp() {
     return true;
 }
 
-VirtualKeyboard::~VirtualKeyboard() {
+WaylandPaster::~WaylandPaster() {
     notifier_.reset();
     if (keyboard_ != nullptr) {
         zwp_virtual_keyboard_v1_destroy(keyboard_);
+    }
+    if (source_ != nullptr) {
+        zwlr_data_control_source_v1_destroy(source_);
+    }
+    if (dataDevice_ != nullptr) {
+        zwlr_data_control_device_v1_destroy(dataDevice_);
+    }
+    if (dataManager_ != nullptr) {
+        zwlr_data_control_manager_v1_destroy(dataManager_);
     }
     if (manager_ != nullptr) {
         zwp_virtual_keyboard_manager_v1_destroy(manager_);
@@ -175,7 +235,7 @@ VirtualKeyboard::~VirtualKeyboard() {
 
 // The compositor's few events for us (the seat's) are read as they come, so they never fill the
 // socket.
-void VirtualKeyboard::ReadEvents() {
+void WaylandPaster::ReadEvents() {
     wl_display* display = display_.get();
     while (wl_display_prepare_read(display) != 0) {
         wl_display_dispatch_pending(display);
@@ -187,11 +247,34 @@ void VirtualKeyboard::ReadEvents() {
     wl_display_dispatch_pending(display);
 }
 
-bool VirtualKeyboard::SendPasteKeys() {
+bool WaylandPaster::SetClipboardText(std::string_view text) {
+    wl_display* display = display_.get();
+    if (dataDevice_ == nullptr || wl_display_get_error(display) != 0) {
+        return false;
+    }
+    zwlr_data_control_source_v1* previous = source_;
+    source_ = nullptr;
+    if (!text.empty()) {
+        clipboardText_ = text;
+        source_ = zwlr_data_control_manager_v1_create_data_source(dataManager_);
+        zwlr_data_control_source_v1_add_listener(source_, &Source::kListener, this);
+        for (const char* type :
+             {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING", "STRING", "TEXT"}) {
+            zwlr_data_control_source_v1_offer(source_, type);
+        }
+    }
+    zwlr_data_control_device_v1_set_selection(dataDevice_, source_);
+    if (previous != nullptr) {
+        zwlr_data_control_source_v1_destroy(previous);
+    }
+    return wl_display_roundtrip(display) >= 0;
+}
+
+bool WaylandPaster::SendPasteKeys() {
     return SendKey(XKB_KEY_v, true);
 }
 
-bool VirtualKeyboard::SendKey(std::uint32_t keysym, bool withControl) {
+bool WaylandPaster::SendKey(std::uint32_t keysym, bool withControl) {
     wl_display* display = display_.get();
     const std::uint32_t key = KeyOf(keymap_.get(), keysym);
     if (wl_display_get_error(display) != 0 || key == 0) {
