@@ -95,6 +95,26 @@ bindsym $mod+F8 nop
     EXPECT_EQ(BoundCombinationsOfConfig(config), expected);
 }
 
+TEST(SwayConfig, KeepsTheFloatingMinimumToGiveItBackAndLiftsOnlyItsHeight) {
+    struct Case {
+        const char* config;
+        const char* minimum;
+        const char* lifted;
+    };
+    for (const Case& c : {
+             Case{"", "0 x 0", "0 x -1"},  // sway's own minimum, which it works out itself
+             Case{"floating_minimum_size 120 x 60\n", "120 x 60", "120 x -1"},
+             Case{"floating_minimum_size 10 x 5\n  floating_minimum_size  200 x 90\n", "200 x 90",
+                  "200 x -1"},  // the last one counts, as when sway reads it
+             Case{"floating_minimum_size 120x60\n# floating_minimum_size 1 x 1\n", "0 x 0",
+                  "0 x -1"},  // not sway's form, and a comment
+         }) {
+        const std::string minimum = FloatingMinimumSizeOfConfig(c.config);
+        EXPECT_EQ(minimum, c.minimum) << c.config;
+        EXPECT_EQ(MinimumWithoutHeight(minimum), c.lifted) << c.config;
+    }
+}
+
 TEST(SwayConfig, DebiansDefaultConfigurationHoldsWinSpace) {
     std::ifstream file("/etc/sway/config");
     if (!file) {

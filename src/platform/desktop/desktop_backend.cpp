@@ -1,26 +1,19 @@
 #include "platform/desktop/desktop_backend.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 
+#include "platform/core/text.h"
 #include "platform/desktop/desktop_session.h"
 
 namespace quillon::platform::desktop {
 namespace {
 
-bool SameLetters(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 // XDG_CURRENT_DESKTOP lists names, most specific first ("ubuntu:GNOME"); any of them counts.
 bool NamesDesktop(std::string_view list, std::string_view name) {
     while (!list.empty()) {
         const std::size_t colon = list.find(':');
-        if (SameLetters(list.substr(0, colon), name)) {
+        if (EqualsIgnoringCase(list.substr(0, colon), name)) {
             return true;
         }
         if (colon == std::string_view::npos) {

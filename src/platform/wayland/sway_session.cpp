@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QtDebug>
 
 #include <cstdlib>
@@ -15,6 +18,25 @@ namespace quillon::platform::wayland {
 namespace {
 
 constexpr std::chrono::milliseconds kStartTimeout{2000};
+
+// The application id Qt gives our windows: the desktop file's name, or else the program's file
+// name, after the organisation's domain reversed when there is one. (A dot in it matches any
+// character in sway's criteria: close enough.)
+std::string QtAppId() {
+    QString id = QGuiApplication::desktopFileName();
+    if (!id.isEmpty()) {
+        if (id.endsWith(QLatin1String(".desktop"))) {
+            id.chop(8);
+        }
+        return id.toStdString();
+    }
+    id = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
+    for (const QString& part :
+         QCoreApplication::organizationDomain().split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
+        id.prepend(part + QLatin1Char('.'));
+    }
+    return id.toStdString();
+}
 
 }  // namespace
 
@@ -60,9 +82,12 @@ SwaySession::SwaySession(SwayIpcSocket commands, SwayIpcSocket events)
                       kStartTimeout);
     // The program's windows are small tool windows that stay above the user's work, not tiles of
     // the screen; floating, they also keep the size they ask for (the main window rolls up to
-    // its caption). A rule for our process applies before each window is first shown.
+    // its caption). A rule for our process applies before each window is first shown. Sway keeps
+    // rules until it reads its configuration again: the application id keeps a later process
+    // that gets the same number from floating unless it is a copy of this program.
     commands_.Request(sway_ipc::kRunCommand,
-                      "for_window [pid=" + std::to_string(getpid()) + "] floating enable",
+                      "for_window [pid=" + std::to_string(getpid()) + " app_id=\"^" + QtAppId() +
+                          "$\"] floating enable",
                       kStartTimeout);
     paster_ = WaylandPaster::Connect();
     if (!paster_) {
