@@ -1,10 +1,13 @@
 #include "platform/wayland/wayland_paster.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -97,15 +100,28 @@ struct WaylandPaster::Source {
     static void Send(void* data, zwlr_data_control_source_v1*, const char*, std::int32_t fd) {
         const std::string& text = static_cast<WaylandPaster*>(data)->clipboardText_;
         const Fd target(fd);
-        // A name is a few bytes: the pipe takes it at once, and a reader that went away only
-        // makes the write fail.
+        // A name is a few bytes: the pipe takes it at once. A reader that went away makes the
+        // write fail, and must not end the program with SIGPIPE: the signal stays blocked on this
+        // thread for the write, and one it raised is taken before the block is lifted.
+        sigset_t pipe;
+        sigset_t before;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, &before);
+        bool broken = false;
         for (std::size_t written = 0; written < text.size();) {
             const ssize_t n = write(target.get(), text.data() + written, text.size() - written);
             if (n <= 0) {
+                broken = n < 0 && errno == EPIPE;
                 break;
             }
             written += static_cast<std::size_t>(n);
         }
+        if (broken) {
+            const timespec now{};
+            sigtimedwait(&pipe, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
     }
     static void Cancelled(void* data, zwlr_data_control_source_v1* source) {
         auto* self = static_cast<WaylandPaster*>(data);
@@ -143,11 +159,11 @@ void WaylandPaster::DisplayDeleter::operator()(wl_display* display) const {
 }
 
 std::unique_ptr<WaylandPaster> WaylandPaster::Connect() {
-    std::unique_ptr<WaylandPaster> keyboard(new WaylandPaster);
-    if (!keyboard->SetUp()) {
+    std::unique_ptr<WaylandPaster> paster(new WaylandPaster);
+    if (!paster->SetUp()) {
         return nullptr;
     }
-    return keyboard;
+    return paster;
 }
 
 bool WaylandPaster::SetUp() {
