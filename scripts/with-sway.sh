@@ -5,7 +5,8 @@
 # Usage: scripts/with-sway.sh COMMAND [ARGS...]
 # The command gets WAYLAND_DISPLAY, SWAYSOCK, XDG_RUNTIME_DIR and a HOME of its own, and whatever
 # QUILLON_* variables were set. Sway is stopped when the command ends, fails or this script is
-# killed (a watchdog covers SIGKILL).
+# killed (a watchdog covers SIGKILL). QUILLON_SWAY_DEBUG=1 makes sway log at its debug level
+# (into the session's folder, kept only while the session runs).
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 user=quillon-sway
