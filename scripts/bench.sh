@@ -13,6 +13,7 @@ quick=""
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target quillon quillon_help catalog-server catalog_load catalog_server_bench \
     logon_bench desktop_tick_bench desktop_idle_tick locator_type_ahead_bench main_window_bench \
+    virtual_key \
     main_window_event_loop_bench >/dev/null
 
 results=$build/bench-results.txt
@@ -36,6 +37,8 @@ run() {
     run "${x11[@]}" "$build/bin/main_window_bench" "$seconds"
     run "${x11[@]}" "$build/bin/main_window_event_loop_bench" 3
     run "${x11[@]}" "$root/bench/program/program_bench.sh" 5 "$seconds"
+    run env QUILLON_BUILD_DIR="$build" QUILLON_SOURCE_DIR="$root" "$root/scripts/with-sway.sh" \
+        "$root/bench/desktop/sway_paste_bench.sh" 10
     echo
     echo "## the Debian package"
     (cd "$build" && rm -f quillon_*.deb && cpack >/dev/null && ls -l quillon_*.deb | awk '{ print $5 " bytes " $9 }')

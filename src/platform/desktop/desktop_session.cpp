@@ -1,45 +1,25 @@
 #include "platform/desktop/desktop_session.h"
 
-#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QGuiApplication>
 #include <QString>
 #include <QtDebug>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "platform/core/virtual_keys.h"
+#include "platform/desktop/desktop_backend.h"
+#include "platform/desktop/qt_clipboard_paster.h"
+#include "platform/wayland/wayland_backends.h"
 #include "platform/x11/x11_session.h"
 
 namespace quillon::platform::desktop {
 namespace {
-
-// Clipboard text through Qt, which keeps serving it while the program runs; the paste keys come
-// from whatever the session offers.
-class QtClipboardPaster final : public ClipboardPaster {
-public:
-    explicit QtClipboardPaster(std::function<bool()> sendKeys) : sendKeys_(std::move(sendKeys)) {}
-
-    bool SetClipboardText(std::string_view text) override {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        if (clipboard == nullptr) {
-            return false;
-        }
-        if (text.empty()) {
-            clipboard->clear(QClipboard::Clipboard);
-        } else {
-            clipboard->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                               QClipboard::Clipboard);
-        }
-        return true;
-    }
-    bool SendPasteKeys() override { return sendKeys_ ? sendKeys_() : false; }
-    bool CanSendKeys() const override { return static_cast<bool>(sendKeys_); }
-
-private:
-    std::function<bool()> sendKeys_;
-};
 
 class NoDesktopServices final : public DesktopServices {
 public:
@@ -93,23 +73,73 @@ private:
     QtClipboardPaster paster_;
 };
 
-std::atomic<bool> gToldNoX11{false};
+std::atomic<bool> gToldNoServices{false};
 
 std::uint32_t KeysymOf(int virtualKey) {
     return KeysymFromVirtualKey(virtualKey).value_or(0);
 }
 
+bool EnvironmentHas(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::vector<std::string> SessionBusNames() {
+    std::vector<std::string> names;
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    if (bus != nullptr) {
+        for (const QString& name : bus->registeredServiceNames().value()) {
+            names.push_back(name.toStdString());
+        }
+    }
+    return names;
+}
+
+std::unique_ptr<DesktopSession> MakeSession(DesktopBackend backend) {
+    switch (backend) {
+        case DesktopBackend::X11:
+            if (std::unique_ptr<x11::X11Session> session = x11::X11Session::Connect(&KeysymOf)) {
+                return std::make_unique<X11DesktopSession>(std::move(session));
+            }
+            return nullptr;
+        case DesktopBackend::Wlroots:
+            return wayland::MakeSwayDesktopSession();
+        case DesktopBackend::Kde:
+            return wayland::MakeKdeDesktopSession();
+        case DesktopBackend::Gnome:
+            return wayland::MakeGnomeDesktopSession();
+        case DesktopBackend::None:
+            break;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<DesktopSession> DesktopSession::Create(MessageBox& notices) {
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        if (std::unique_ptr<x11::X11Session> session = x11::X11Session::Connect(&KeysymOf)) {
-            return std::make_unique<X11DesktopSession>(std::move(session));
-        }
+    SessionFacts facts{QGuiApplication::platformName().toStdString(),
+                       Environment("XDG_CURRENT_DESKTOP"),
+                       EnvironmentHas("WAYLAND_DISPLAY"),
+                       EnvironmentHas("DISPLAY"),
+                       EnvironmentHas("SWAYSOCK"),
+                       {}};
+    if (NeedsBusNames(facts)) {
+        facts.busNames = SessionBusNames();
     }
-    if (!gToldNoX11.exchange(true)) {
-        qInfo("%s", kNoX11NoticeText);
-        notices.Show(kNoX11NoticeCaption, kNoX11NoticeText);
+    const DesktopBackend backend = ChooseDesktopBackend(facts);
+    if (std::unique_ptr<DesktopSession> session = MakeSession(backend)) {
+        qInfo("Desktop services: %s", DesktopBackendName(backend));
+        return session;
+    }
+    if (!gToldNoServices.exchange(true)) {
+        const std::string text = MissingServicesNotice(facts, backend);
+        qInfo("%s", text.c_str());
+        notices.Show(kNoX11NoticeCaption, text);
     }
     return std::make_unique<ClipboardOnlySession>();
 }

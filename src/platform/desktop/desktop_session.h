@@ -9,10 +9,11 @@
 
 namespace quillon::platform::desktop {
 
-// The desktop services of the session the program runs in. On X11 they are all there. In any
-// other session (Wayland, or no X server to reach) the program still puts text on the
-// clipboard, but has no global hot keys, no foreign windows and no synthetic keys; it then says
-// so once per run through the message box it was given, and in the log.
+// The desktop services of the session the program runs in, chosen at start (desktop_backend.h):
+// on X11 and on the Wayland compositors that have a backend (platform/wayland) they are all
+// there. Elsewhere the program still puts text on the clipboard, but has no global hot keys, no
+// foreign windows and no synthetic keys; it then says so once per run through the message box it
+// was given, and in the log.
 //
 // On Linux it needs a QGuiApplication; the Windows build's session (platform/win32) has every
 // service and never says anything. Outlives every object that registered a hot key with it.
@@ -22,7 +23,8 @@ public:
 
     static std::unique_ptr<DesktopSession> Create(MessageBox& notices);
 
-    // True when global hot keys and pasting into other applications work.
+    // True when global hot keys and pasting into other applications work (the name is older than
+    // the Wayland backends, which answer true as well).
     virtual bool HasX11() const = 0;
     virtual DesktopServices& Services() = 0;
     virtual HotKeyGrabber& HotKeys() = 0;
