@@ -481,7 +481,7 @@ void MainWindow::NoteOwnWindows(const std::set<WindowId>& windows) {
     }
 }
 
-int RunMainWindow(MainWindowServices& services) {
+int RunMainWindow(MainWindowServices& services, const std::function<void(MainWindow&)>& opened) {
     auto& globals = services.globals;
     globals.GLO_PREFER = settings::LoadPreferences(services.settings, globals.GLO_REGISTRYKEY);
     db::LogonWindowLogic logon(services.settings, globals.GLO_REGISTRYKEY,
@@ -497,6 +497,9 @@ int RunMainWindow(MainWindowServices& services) {
     MainWindow window(services);
     window.NoteOwnWindows(shown);
     window.Open();
+    if (opened) {
+        opened(window);
+    }
     return QApplication::exec();
 }
 

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -60,9 +61,13 @@ struct MainWindowServices {
     dialogs::DialogServices& dialogs;
 };
 
+class MainWindow;
+
 // The program's run from the connect window to the main window's closing: 0 when the connect
-// window was left without a connection, otherwise the event loop's result.
-int RunMainWindow(MainWindowServices& services);
+// window was left without a connection, otherwise the event loop's result. `opened` is called
+// once the main window is open, before its event loop runs.
+int RunMainWindow(MainWindowServices& services,
+                  const std::function<void(MainWindow&)>& opened = {});
 
 class MainWindow final : public QWidget {
     Q_OBJECT
