@@ -16,6 +16,8 @@ files=(
     share/doc/quillon/copyright
     share/doc/quillon/changelog.gz
     share/man/man1/quillon.1.gz
+    share/gnome-shell/extensions/quillon-windows@brackwell/metadata.json
+    share/gnome-shell/extensions/quillon-windows@brackwell/extension.js
 )
 for size in 16 24 32 48 64 128 256; do
     files+=("share/icons/hicolor/${size}x${size}/apps/quillon.png")
