@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/core/virtual_keys.h"
+#include "platform/wayland/wayland_backends.h"
 #include "platform/x11/x11_session.h"
 
 namespace quillon::platform::desktop {
@@ -105,6 +106,18 @@ std::unique_ptr<DesktopSession> DesktopSession::Create(MessageBox& notices) {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         if (std::unique_ptr<x11::X11Session> session = x11::X11Session::Connect(&KeysymOf)) {
             return std::make_unique<X11DesktopSession>(std::move(session));
+        }
+    }
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP").toUpper();
+        std::unique_ptr<DesktopSession> session;
+        if (desktop.contains("GNOME")) {
+            session = wayland::MakeGnomeDesktopSession(notices);
+        } else if (desktop.contains("KDE")) {
+            session = wayland::MakeKdeDesktopSession(notices);
+        }
+        if (session != nullptr) {
+            return session;
         }
     }
     if (!gToldNoX11.exchange(true)) {
