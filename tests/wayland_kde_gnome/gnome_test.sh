@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A user's session on GNOME (Wayland), driven from outside through the compositor's own input:
 # the program turns on its Shell extension at first use and says so once; the hot keys are
-# custom shortcuts in GNOME's settings that reach the running program; Enter types a name into a
+# custom shortcuts in GNOME's settings that reach the running program; Enter types names into a
 # Wayland editor, which gets the keyboard back; Win+Z rolls up and down.
 source "$(dirname "${BASH_SOURCE[0]}")/gnome_lib.sh"
 
@@ -18,11 +18,7 @@ wait_for 20 focus_is 'Quillon' || fail "no notice about the extension"
     fail "the extension was not turned on: $(gsettings get org.gnome.shell enabled-extensions)"
 drive shot "$work/notice.png"
 press $KEY_ENTER
-wait_for 10 focus_is 'Connect to MS SQL Server' || fail "no connect window after the notice"
-
-type_text "$server"; press $KEY_TAB; type_text Orders; press $KEY_TAB; type_text demo; press $KEY_TAB
-type_text demo; press $KEY_ENTER
-wait_for 20 focus_is 'Quillon 1.7' || fail "the main window is not active after logon"
+log_on_wayland
 
 # The hot keys are GNOME custom shortcuts that run the program.
 shortcuts=$(gsettings get org.gnome.settings-daemon.plugins.media-keys custom-keybindings)
@@ -31,39 +27,12 @@ front=org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:/org/gnome/
 [ "$(gsettings get "$front" binding)" = "'<Super>space'" ] || fail "front shortcut: $(gsettings get "$front" binding)"
 [ "$(gsettings get "$front" command)" = "\"'$app/quillon' --front\"" ] || fail "front command: $(gsettings get "$front" command)"
 
-# The user opens the editor and works in it; Win+Space brings Quillon forward, and sends it back
-# to the editor.
-start_wayland_editor
-wait_for 20 focus_is '*query.sql*' || fail "the editor did not come up with the keyboard"
-press $KEY_LEFTMETA+$KEY_SPACE
-wait_for 5 focus_is 'Quillon 1.7' || fail "Win+Space did not bring Quillon forward"
-drive shot "$work/quillon.png"
-press $KEY_LEFTMETA+$KEY_SPACE
-wait_for 5 focus_is '*query.sql*' || fail "Win+Space did not hand the keyboard back to the editor"
-press $KEY_LEFTMETA+$KEY_SPACE
-wait_for 5 focus_is 'Quillon 1.7' || fail "Win+Space did not bring Quillon forward again"
+editor_session
 
-# Typed letters find the first table that starts with them; Enter types its name into the editor.
-type_text ord
-press $KEY_ENTER
-wait_for 5 focus_is '*query.sql*' || fail "Enter did not go back to the editor"
-expect_editor "[Order.Archive]"
-drive shot "$work/typed.png"
-
-# A field, after the editor had the keyboard again: the target is still the editor.
-press $KEY_LEFTMETA+$KEY_SPACE
-wait_for 5 focus_is 'Quillon 1.7' || fail "Win+Space did not bring Quillon forward"
-press $KEY_TAB $KEY_ENTER
-wait_for 5 focus_is '*query.sql*' || fail "Enter on a field did not go back to the editor"
-expect_editor "[Order.Archive]ArchiveID"
-
-# Win+Z rolls up and leaves the keyboard with the editor; again, rolls down and comes forward.
-press $KEY_LEFTMETA+$KEY_Z
-wait_for 5 focus_is '*query.sql*' || fail "after Win+Z the editor does not have the keyboard"
-press $KEY_LEFTMETA+$KEY_Z
-wait_for 5 focus_is 'Quillon 1.7' || fail "Win+Z did not roll Quillon down and forward"
-
-# The program ends as at the end of a session.
+# The next start says nothing more about the extension: the connect window comes first.
 kill "$quillon_pid"
 wait_for 10 ended "$quillon_pid" || fail "the program did not end"
+start_quillon
+wait_for 20 focus_is 'Connect to MS SQL Server' || fail "no connect window at the second start: $(focus_title)"
+grep -c 'turned on its GNOME Shell extension' "$work/quillon.log" | grep -qx 1 || fail "told twice"
 echo "screenshots: $work/notice.png $work/quillon.png $work/typed.png"

@@ -92,6 +92,10 @@ bool GnomeWindows::SetForegroundWindow(WindowId window) {
     return reply.arguments().front().toULongLong() != 0;
 }
 
+WindowId GnomeWindows::FocusWindow() {
+    return OwnKeyboardWindow().value_or(ForegroundWindow());
+}
+
 bool GnomeWindows::BelongsTo(WindowId window, WindowId owner) {
     if (window == 0) {
         return false;

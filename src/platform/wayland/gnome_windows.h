@@ -26,7 +26,9 @@ public:
     bool SetForegroundWindow(WindowId window) override;
     bool RaiseWindow(WindowId) override { return false; }
     WindowId NextWindowBelow(WindowId) override { return 0; }
-    WindowId FocusWindow() override { return ForegroundWindow(); }
+    // The program's own window while it still has the keyboard (the compositor moves the keyboard
+    // a moment after it reports another window active), else the active window.
+    WindowId FocusWindow() override;
     bool BelongsTo(WindowId window, WindowId owner) override;
     desktop::HeldModifiers HeldModifierKeys() override { return {}; }
     void WatchForeground(std::function<void()> changed) override;

@@ -5,6 +5,14 @@
 
 namespace quillon::platform::wayland {
 
+std::optional<WindowId> OwnKeyboardWindow() {
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (focus == nullptr || focus->handle() == nullptr) {
+        return std::nullopt;
+    }
+    return static_cast<WindowId>(focus->winId());
+}
+
 QWindow* OwnQtWindow(WindowId window) {
     if (window == 0 || IsCompositorWindow(window)) {
         return nullptr;

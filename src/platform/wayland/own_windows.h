@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "platform/core/window_id.h"
 
@@ -24,6 +25,9 @@ inline bool IsCompositorWindow(WindowId window) {
 inline std::uint64_t CompositorId(WindowId window) {
     return window & ~kCompositorWindowTag;
 }
+
+// The program's own window that has the keyboard focus, if one has it.
+std::optional<WindowId> OwnKeyboardWindow();
 
 // The program's own window of that native id, or nullptr.
 QWindow* OwnQtWindow(WindowId window);
