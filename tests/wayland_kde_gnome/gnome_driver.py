@@ -2,7 +2,8 @@
 """A user's hands on a headless GNOME Shell, for the end-to-end test: keys through Mutter's own
 RemoteDesktop interface (the compositor's input, so the Shell's and GNOME's shortcuts see them),
 and screenshots through GNOME Shell's screenshot interface. One command a line on stdin; each
-answered with a line "done N" (or "error N ...") on stdout.
+answered with a line "done N T" (T: when it was started, in nanoseconds since the epoch) or
+"error N ..." on stdout.
 
   keys 125+57 29+31   each combination of evdev key codes: pressed in order, released backwards
   type TEXT           the text as key symbols
@@ -65,6 +66,7 @@ session.NotifyKeyboardKeysym(dbus.UInt32(0xffe1), False)
 print('ready', flush=True)
 for number, line in enumerate(sys.stdin, 1):
     command, _, rest = line.rstrip('\n').partition(' ')
+    begun = time.time_ns()
     try:
         if command == 'keys':
             keys(rest.split())
@@ -74,7 +76,7 @@ for number, line in enumerate(sys.stdin, 1):
             shoot(rest)
         else:
             raise RuntimeError('unknown command ' + command)
-        print('done', number, flush=True)
+        print('done', number, begun, flush=True)
     except Exception as error:  # the test reads the failure from the answer
         print('error', number, error, flush=True)
 session.Stop()

@@ -29,9 +29,13 @@ front=org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:/org/gnome/
 
 editor_session
 
-# The next start says nothing more about the extension: the connect window comes first.
-kill "$quillon_pid"
-wait_for 10 ended "$quillon_pid" || fail "the program did not end"
+# Closed with Alt+F4, the program leaves no shortcut behind; the next start says nothing more
+# about the extension: the connect window comes first.
+focus_is 'Quillon 1.7' || fail "Quillon is not in front after Win+Z"
+press $KEY_LEFTALT+$KEY_F4
+wait_for 10 ended "$quillon_pid" || fail "Alt+F4 did not end the program"
+shortcuts=$(gsettings get org.gnome.settings-daemon.plugins.media-keys custom-keybindings)
+[[ "$shortcuts" != *quillon* ]] || fail "shortcuts left behind: $shortcuts"
 start_quillon
 wait_for 20 focus_is 'Connect to MS SQL Server' || fail "no connect window at the second start: $(focus_title)"
 grep -c 'turned on its GNOME Shell extension' "$work/quillon.log" | grep -qx 1 || fail "told twice"

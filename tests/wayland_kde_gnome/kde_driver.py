@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """A user's hands on a headless KWin, for the end-to-end test: keys through the RemoteDesktop
 portal (KWin's own fake input, so KWin's and Plasma's shortcuts see them), and screenshots through
-KWin's screenshot interface. One command a line on stdin; each answered with a line "done N" (or
-"error N ...") on stdout.
+KWin's screenshot interface. One command a line on stdin; each answered with a line "done N T"
+(T: when it was started, in nanoseconds since the epoch) or "error N ..." on stdout.
 
   keys 125+57 29+31   each combination of evdev key codes: pressed in order, released backwards
   type TEXT           the text as key symbols
@@ -111,6 +111,7 @@ def command(source, condition):
         return False
     command.number += 1
     name, _, rest = line.rstrip('\n').partition(' ')
+    begun = time.time_ns()
     try:
         if name == 'keys':
             keys(rest.split())
@@ -120,7 +121,7 @@ def command(source, condition):
             shoot(rest)
         else:
             raise RuntimeError('unknown command ' + name)
-        print('done', command.number, flush=True)
+        print('done', command.number, begun, flush=True)
     except Exception as error:  # the test reads the failure from the answer
         print('error', command.number, error, flush=True)
     return True

@@ -32,11 +32,12 @@ start_driver() {
 drive() {
     echo "$*" >&"$driver_in"
     driver_commands=$((driver_commands + 1))
-    wait_for 10 grep -q "^done $driver_commands\$" "$work/driver.log" ||
+    wait_for 10 grep -Eq "^done $driver_commands( |\$)" "$work/driver.log" ||
         { echo "driver: $(tail -1 "$work/driver.log")" >&2; return 1; }
 }
 # Linux input key codes (US layout) of the keys the tests press.
-KEY_ENTER=28 KEY_TAB=15 KEY_SPACE=57 KEY_LEFTCTRL=29 KEY_LEFTMETA=125 KEY_S=31 KEY_Z=44
+KEY_ENTER=28 KEY_TAB=15 KEY_SPACE=57 KEY_LEFTCTRL=29 KEY_LEFTMETA=125 KEY_LEFTALT=56 KEY_S=31
+KEY_Z=44 KEY_F4=62
 press() { drive keys "$@" || fail "keys $* were not pressed"; }
 type_text() { drive type "$1" || fail "'$1' was not typed"; }
 
