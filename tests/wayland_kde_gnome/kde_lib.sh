@@ -16,12 +16,18 @@ kde_cleanup() {
 trap kde_cleanup EXIT
 
 # start_kde: KWin with its own session bus. KWin is run from a copy of its binary: the installed
-# one has a file capability (for real-time scheduling) that a container cannot grant. The
-# restricted protocols and the screenshot interface are opened to every client: a user's
-# installed copy is let in by its desktop file instead.
+# one has a file capability (for real-time scheduling) that a container cannot grant. Plasma's
+# window management is open to the programs whose desktop files ask for it: the program's copy
+# gets the desktop file the package installs (naming the copy), the test's probe one of its own.
+# The screenshot interface is open to the driver.
 start_kde() {
-    mkdir -p "$work/runtime" "$work/home"
+    mkdir -p "$work/runtime" "$work/home/.local/share/applications"
     chmod 700 "$work/runtime"
+    sed "s|@BINDIR@|$app|" "$source_dir/resources/package/quillon.desktop.in" \
+        >"$work/home/.local/share/applications/quillon.desktop"
+    printf '[Desktop Entry]\nType=Application\nName=probe\nExec=%s\nX-KDE-Wayland-Interfaces=%s\n' \
+        "$build/tests/plasma_probe" org_kde_plasma_window_management \
+        >"$work/home/.local/share/applications/plasma-probe.desktop"
     cp /usr/bin/kwin_wayland "$work/kwin_wayland"
     cat >"$work/session.sh" <<INNER
 #!/bin/sh
@@ -34,7 +40,7 @@ INNER
     chmod +x "$work/session.sh"
     env -i HOME="$work/home" PATH=/usr/bin:/bin LANG=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime" \
         XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 \
-        KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
+        KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
         setsid dbus-run-session -- "$work/session.sh" >"$work/kwin.log" 2>&1 &
     kwin_pid=$!
     wait_for 60 test -S "$work/runtime/$display" || fail "KWin did not start: $(tail -5 "$work/kwin.log")"
