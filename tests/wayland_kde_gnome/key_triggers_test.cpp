@@ -15,22 +15,23 @@ struct Case {
     HotKeyCombination combination;
     const char* portal;
     const char* accelerator;
+    int kde;  // Qt key number | Qt modifier bits (Meta 0x10000000, Alt 0x08000000, ...)
 };
 
 // Both directions, for the defaults and keys whose names differ between the layers.
 const Case kCases[] = {
-    {{kModWin, vk::kSpace}, "LOGO+space", "<Super>space"},
-    {{kModWin, kZ}, "LOGO+z", "<Super>z"},
-    {{kModControl | kModShift, kF5}, "CTRL+SHIFT+F5", "<Control><Shift>F5"},
-    {{kModControl | kModAlt, kK}, "CTRL+ALT+k", "<Control><Alt>k"},
-    {{kModAll, vk::k0 + 7}, "CTRL+ALT+SHIFT+LOGO+7", "<Control><Shift><Alt><Super>7"},
-    {{0, vk::kF12}, "F12", "F12"},
-    {{kModAlt, vk::kPrior}, "ALT+Prior", "<Alt>Prior"},
-    {{kModControl, vk::kOemComma}, "CTRL+comma", "<Control>comma"},
-    {{kModControl, vk::kOemPlus}, "CTRL+equal", "<Control>equal"},
-    {{kModWin, vk::kAdd}, "LOGO+KP_Add", "<Super>KP_Add"},
-    {{kModWin, vk::kReturn}, "LOGO+Return", "<Super>Return"},
-    {{kModShift, vk::kOem5}, "SHIFT+backslash", "<Shift>backslash"},
+    {{kModWin, vk::kSpace}, "LOGO+space", "<Super>space", 0x10000020},
+    {{kModWin, kZ}, "LOGO+z", "<Super>z", 0x1000005a},
+    {{kModControl | kModShift, kF5}, "CTRL+SHIFT+F5", "<Control><Shift>F5", 0x06000000 | 0x1000034},
+    {{kModControl | kModAlt, kK}, "CTRL+ALT+k", "<Control><Alt>k", 0x0c00004b},
+    {{kModAll, vk::k0 + 7}, "CTRL+ALT+SHIFT+LOGO+7", "<Control><Shift><Alt><Super>7", 0x1e000037},
+    {{0, vk::kF12}, "F12", "F12", 0x100003b},
+    {{kModAlt, vk::kPrior}, "ALT+Prior", "<Alt>Prior", 0x08000000 | 0x1000016},
+    {{kModControl, vk::kOemComma}, "CTRL+comma", "<Control>comma", 0x0400002c},
+    {{kModControl, vk::kOemPlus}, "CTRL+equal", "<Control>equal", 0x0400003d},
+    {{kModWin, vk::kAdd}, "LOGO+KP_Add", "<Super>KP_Add", 0x3000002b},
+    {{kModWin, vk::kReturn}, "LOGO+Return", "<Super>Return", 0x11000004},
+    {{kModShift, vk::kOem5}, "SHIFT+backslash", "<Shift>backslash", 0x0200005c},
 };
 
 TEST(KeyTriggers, StoredCombinationsBecomeTheDesktopsFormsAndBack) {
@@ -40,6 +41,8 @@ TEST(KeyTriggers, StoredCombinationsBecomeTheDesktopsFormsAndBack) {
         EXPECT_EQ(GSettingsAccelerator(c.combination), c.accelerator);
         EXPECT_EQ(CombinationFromPortalTrigger(c.portal), c.combination);
         EXPECT_EQ(CombinationFromGSettingsAccelerator(c.accelerator), c.combination);
+        EXPECT_EQ(KdeShortcutKey(c.combination), c.kde);
+        EXPECT_EQ(CombinationFromKdeShortcutKey(c.kde), c.combination);
     }
 }
 
@@ -82,6 +85,7 @@ TEST(KeyTriggers, CombinationsWithoutAKeyHaveNoDesktopForm) {
     for (const HotKeyCombination& c : cases) {
         EXPECT_EQ(PortalTrigger(c), "") << c.virtualKey;
         EXPECT_EQ(GSettingsAccelerator(c), "") << c.virtualKey;
+        EXPECT_EQ(KdeShortcutKey(c), 0) << c.virtualKey;
     }
 }
 

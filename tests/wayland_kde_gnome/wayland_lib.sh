@@ -37,7 +37,7 @@ drive() {
 }
 # Linux input key codes (US layout) of the keys the tests press.
 KEY_ENTER=28 KEY_TAB=15 KEY_SPACE=57 KEY_LEFTCTRL=29 KEY_LEFTMETA=125 KEY_LEFTALT=56 KEY_S=31
-KEY_Z=44 KEY_F4=62
+KEY_Z=44 KEY_F4=62 KEY_Q=16
 press() { drive keys "$@" || fail "keys $* were not pressed"; }
 type_text() { drive type "$1" || fail "'$1' was not typed"; }
 

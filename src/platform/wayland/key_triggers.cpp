@@ -3,6 +3,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <array>
+#include <utility>
 
 #include "platform/core/text.h"
 #include "platform/core/virtual_keys.h"
@@ -77,7 +78,56 @@ std::optional<std::uint32_t> ModifierBit(std::string_view name, const auto& tabl
     return std::nullopt;
 }
 
+// Qt's modifier bits in a key number (Qt::KeyboardModifier).
+constexpr int kQtShift = 0x02000000;
+constexpr int kQtControl = 0x04000000;
+constexpr int kQtAlt = 0x08000000;
+constexpr int kQtMeta = 0x10000000;
+constexpr int kQtKeypad = 0x20000000;
+
+constexpr std::array<std::pair<std::uint32_t, int>, 4> kQtModifiers = {{
+    {kModShift, kQtShift},
+    {kModControl, kQtControl},
+    {kModAlt, kQtAlt},
+    {kModWin, kQtMeta},
+}};
+
 }  // namespace
+
+int KdeShortcutKey(HotKeyCombination combination) {
+    if (combination.virtualKey == 0 || IsModifierVirtualKey(combination.virtualKey)) {
+        return 0;
+    }
+    for (const VirtualKey& row : RowsOfVirtualKey(combination.virtualKey)) {
+        if (row.qtKey == 0) {
+            continue;
+        }
+        int key = row.qtKey | (row.keypad ? kQtKeypad : 0);
+        for (const auto& [bit, qtBit] : kQtModifiers) {
+            if ((combination.modifiers & bit) != 0) {
+                key |= qtBit;
+            }
+        }
+        return key;
+    }
+    return 0;
+}
+
+std::optional<HotKeyCombination> CombinationFromKdeShortcutKey(int key) {
+    constexpr int kAllModifiers = kQtShift | kQtControl | kQtAlt | kQtMeta | kQtKeypad;
+    const std::optional<int> virtualKey =
+        VirtualKeyFromQtKey(key & ~kAllModifiers, (key & kQtKeypad) != 0);
+    if (!virtualKey || IsModifierVirtualKey(*virtualKey)) {
+        return std::nullopt;
+    }
+    HotKeyCombination combination{0, *virtualKey};
+    for (const auto& [bit, qtBit] : kQtModifiers) {
+        if ((key & qtBit) != 0) {
+            combination.modifiers |= bit;
+        }
+    }
+    return combination;
+}
 
 std::string PortalTrigger(HotKeyCombination combination) {
     std::string key = KeyName(combination.virtualKey);

@@ -4,7 +4,8 @@
 // codes and modifier bits; each desktop names a combination in its own text:
 // - the GlobalShortcuts portal: "CTRL+SHIFT+F5", "LOGO+space" (modifiers in capitals, then the
 //   XKB name of the key's symbol);
-// - GSettings accelerators (GNOME's shortcut settings): "<Control><Shift>F5", "<Super>space".
+// - GSettings accelerators (GNOME's shortcut settings): "<Control><Shift>F5", "<Super>space";
+// - KDE's shortcut keys (KGlobalAccel): a Qt key number with Qt's modifier bits.
 
 #include <optional>
 #include <string>
@@ -22,5 +23,9 @@ std::optional<HotKeyCombination> CombinationFromPortalTrigger(std::string_view t
 std::string GSettingsAccelerator(HotKeyCombination combination);
 // Also the spellings GTK accepts for the same modifiers (<Ctrl>, <Primary>, <Mod1>, <Mod4>).
 std::optional<HotKeyCombination> CombinationFromGSettingsAccelerator(std::string_view accelerator);
+
+// 0 when the combination has no main key, or a key Qt has no number for.
+int KdeShortcutKey(HotKeyCombination combination);
+std::optional<HotKeyCombination> CombinationFromKdeShortcutKey(int key);
 
 }  // namespace quillon::platform::wayland

@@ -7,6 +7,8 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QStringList>
+#include <optional>
 
 #include "platform/wayland/key_triggers.h"
 #include "platform/wayland/portal_request.h"
@@ -42,6 +44,25 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& s
 QString Description(int id) {
     return id == kHotKeyId ? QStringLiteral("Bring Quillon to front/back")
                            : QStringLiteral("Roll Quillon up/down");
+}
+
+// KDE's register of global shortcuts, where the portal puts the program's.
+QDBusMessage GlobalAccelCall(const char* method, const QStringList& action) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/kglobalaccel"),
+        QStringLiteral("org.kde.KGlobalAccel"), QString::fromLatin1(method));
+    call << action;
+    return call;
+}
+
+// The keys KDE has bound to the action; nullopt when KDE's register does not answer.
+std::optional<QList<int>> BoundKeys(const QStringList& action) {
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(
+        GlobalAccelCall("shortcut", action), QDBus::Block, kTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        return std::nullopt;
+    }
+    return qdbus_cast<QList<int>>(reply.arguments().front());
 }
 
 }  // namespace
@@ -133,11 +154,36 @@ int PortalShortcuts::Register(WindowId, int id, HotKeyCombination combination,
         }
     }
     shortcuts_[id] = {combination, std::move(onPressed)};
-    const int result = Offer();
+    int result = Offer();
+    if (result == desktop::kHotKeyOk) {
+        result = Rebind(id, combination);
+    }
     if (result != desktop::kHotKeyOk) {
         shortcuts_.erase(id);
+        Offer();
     }
     return result;
+}
+
+// KDE keeps the keys it bound to a shortcut the first time, whatever the portal is offered later
+// (the user changes them in KDE's settings). Keys changed in the program's preferences are put
+// in KDE's register as the user would there; KDE refuses keys another shortcut has.
+int PortalShortcuts::Rebind(int id, HotKeyCombination combination) {
+    const QStringList action = {QString::fromLatin1(kSessionToken), PortalShortcutName(id),
+                                QString::fromLatin1(kSessionToken), Description(id)};
+    const std::optional<QList<int>> bound = BoundKeys(action);
+    const int wanted = KdeShortcutKey(combination);
+    if (!bound) {
+        return desktop::kHotKeyOk;  // not KDE: the portal's binding is all there is
+    }
+    if (bound->size() == 1 && bound->front() == wanted) {
+        return desktop::kHotKeyOk;
+    }
+    QDBusMessage set = GlobalAccelCall("setForeignShortcut", action);
+    set << QVariant::fromValue(QList<int>{wanted});
+    QDBusConnection::sessionBus().call(set, QDBus::Block, kTimeoutMs);
+    const std::optional<QList<int>> now = BoundKeys(action);
+    return now && now->contains(wanted) ? desktop::kHotKeyOk : desktop::kHotKeyAlreadyRegistered;
 }
 
 void PortalShortcuts::Unregister(WindowId, int id) {

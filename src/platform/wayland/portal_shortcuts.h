@@ -13,8 +13,8 @@ namespace quillon::platform::wayland {
 // Hot keys through the desktop's GlobalShortcuts portal: the program's two shortcuts are
 // offered with the stored combinations as their preferred keys; the desktop binds them (KDE
 // Plasma: at once, without asking) and reports each press. Plasma keeps a shortcut's keys once
-// bound: the user changes them in Plasma's shortcut settings, where they are listed under
-// "quillon".
+// bound (the user changes them in Plasma's shortcut settings, under "quillon"): keys changed in
+// the program's preferences are then put in KDE's register of shortcuts directly.
 class PortalShortcuts final : public QObject, public desktop::HotKeyGrabber {
     Q_OBJECT
 public:
@@ -39,6 +39,7 @@ private:
     // A new session with every shortcut registered now (Plasma's portal takes them only when a
     // session is created).
     int Offer();
+    int Rebind(int id, HotKeyCombination combination);
     void CloseSession();
 
     QString session_;
