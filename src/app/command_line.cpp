@@ -13,6 +13,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             result.showHelp = true;
         } else if (argument == "--version") {
             result.showVersion = true;
+        } else if (argument == "--front") {
+            result.request = RunningCopyRequest::Front;
+        } else if (argument == "--roll") {
+            result.request = RunningCopyRequest::Roll;
         }
     }
     return result;
@@ -22,7 +26,7 @@ std::string HelpText(std::string_view programName) {
     std::string text = "Usage: ";
     text += programName;
     text +=
-        " [/NEGXY]\n"
+        " [/NEGXY] [--front | --roll]\n"
         "\n"
         "Quillon sits beside your SQL editor, lists the catalog of a Microsoft SQL Server\n"
         "database and types the chosen name into the editor you were working in.\n"
@@ -31,6 +35,12 @@ std::string HelpText(std::string_view programName) {
         "  /NEGXY     let the main window and the connect window keep negative screen\n"
         "             coordinates (a monitor left of or above the primary one);\n"
         "             accepted anywhere on the command line, in any letter case\n"
+        "  --front    bring the running Quillon to the front, or send it back (what\n"
+        "             its first hot key does), and exit; starts Quillon when none runs\n"
+        "  --roll     roll the running Quillon up or down (its second hot key), and\n"
+        "             exit; fails when none runs\n"
+        "             (both reach the running copy over the D-Bus session bus, so a\n"
+        "             desktop's own shortcut settings can run them)\n"
         "  --help     show this text and exit\n"
         "  --version  show the version and exit\n"
         "\n"

@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/startup.h"
 #include "browser/main_window.h"
+#include "platform/dbus/program_bus.h"
 #include "platform/desktop/desktop_session.h"
 #include "platform/odbc/odbc_client.h"
 #include "platform/store/data_folder.h"
@@ -14,6 +15,41 @@
 #include "platform/window/qt_message_box.h"
 #include "quillon/version.h"
 #include "settings/settings_records.h"
+
+namespace {
+
+using quillon::app::RunningCopyRequest;
+using quillon::platform::dbus::AskResult;
+
+// --front and --roll: asks the running copy. The exit status, or -1 when this copy is to start
+// (--front with no copy running: what the user wanted is Quillon in front of them).
+int AskRunningCopy(RunningCopyRequest request, int argc, char** argv) {
+    const QCoreApplication bus(argc, argv);
+    const AskResult result = quillon::platform::dbus::AskRunningCopy(
+        request == RunningCopyRequest::Front ? quillon::platform::dbus::ProgramAction::Front
+                                             : quillon::platform::dbus::ProgramAction::Roll);
+    switch (result) {
+        case AskResult::Done:
+            return 0;
+        case AskResult::NotReady:
+            std::fputs("quillon: Quillon is running, but its main window is not open yet\n",
+                       stderr);
+            return 0;
+        case AskResult::NotRunning:
+        case AskResult::NoBus:
+            if (request == RunningCopyRequest::Front) {
+                return -1;
+            }
+            std::fputs(result == AskResult::NoBus
+                           ? "quillon: no D-Bus session bus to reach a running Quillon on\n"
+                           : "quillon: Quillon is not running\n",
+                       stderr);
+            return 1;
+    }
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -27,9 +63,20 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (commandLine.request != quillon::app::RunningCopyRequest::None) {
+        const int status = AskRunningCopy(commandLine.request, argc, argv);
+        if (status >= 0) {
+            return status;
+        }
+        // --front without a running copy: this copy starts as if called without it.
+    }
+
     // The window engine and the error reporter come first.
     QApplication application(argc, argv);
     quillon::platform::window::QtMessageBox errorReporter;
+    // Published before the desktop session: a desktop shortcut may already run --front.
+    quillon::platform::dbus::ProgramBus programBus;
+    programBus.Publish();
     const auto desktop = quillon::platform::desktop::DesktopSession::Create(errorReporter);
 
     const quillon::app::StartupEnvironment environment{
@@ -60,7 +107,11 @@ int main(int argc, char** argv) {
                                                   help,
                                                   choosers,
                                                   dialogServices};
-    const int status = quillon::browser::RunMainWindow(services);
+    const int status =
+        quillon::browser::RunMainWindow(services, [&programBus](quillon::browser::MainWindow& w) {
+            programBus.SetActions([&w] { w.ToggleFront(); }, [&w] { w.ToggleRoll(); });
+        });
+    programBus.SetActions({}, {});
 
     // Shutdown releases the INI file, the data-file managers and the error reporter, in the
     // reverse order of start-up, as `program` and `errorReporter` go out of scope.

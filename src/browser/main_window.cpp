@@ -167,7 +167,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-int RunMainWindow(MainWindowServices& services) {
+int RunMainWindow(MainWindowServices& services, const std::function<void(MainWindow&)>& opened) {
     QtMainWindowDialogs dialogs(services);
     std::set<WindowId> shown;
     if (!LogOnAtStart(services, dialogs, shown)) {
@@ -176,6 +176,9 @@ int RunMainWindow(MainWindowServices& services) {
     MainWindow window(services);
     window.NoteOwnWindows(shown);
     window.Open();
+    if (opened) {
+        opened(window);
+    }
     return QApplication::exec();
 }
 

@@ -5,6 +5,7 @@
 // caption, and forwards every event to MainWindowLogic, which holds the rules.
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -23,9 +24,13 @@ class CaptionBar;
 
 namespace quillon::browser {
 
+class MainWindow;
+
 // The program's run from the connect window to the main window's closing: 0 when the connect
-// window was left without a connection, otherwise the event loop's result.
-int RunMainWindow(MainWindowServices& services);
+// window was left without a connection, otherwise the event loop's result. `opened` is called
+// once the main window is open, before its event loop runs.
+int RunMainWindow(MainWindowServices& services,
+                  const std::function<void(MainWindow&)>& opened = {});
 
 // The dialogs of the main window on Qt.
 class QtMainWindowDialogs final : public MainWindowDialogs {
@@ -47,6 +52,9 @@ public:
 
     // The opening steps after a proved logon: the connection, the list, the window on screen.
     void Open() { logic_.Open(); }
+    // What the hot keys do, also asked for by another copy of the program (--front, --roll).
+    void ToggleFront() { logic_.ToggleFront(); }
+    void ToggleRoll() { logic_.ToggleRoll(); }
 
     // The window's height in dialog units: its client area below the caption.
     int ClientHeight() override;

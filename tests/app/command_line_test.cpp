@@ -20,8 +20,38 @@ TEST(CommandLine, NegxyIsFoundAnywhereInAnyLetterCase) {
     }
 }
 
+TEST(CommandLine, FrontAndRollAskTheRunningCopyAndTheLastOneCounts) {
+    struct Case {
+        std::vector<std::string> arguments;
+        RunningCopyRequest expected;
+    };
+    const Case cases[] = {
+        {{}, RunningCopyRequest::None},
+        {{"--front"}, RunningCopyRequest::Front},
+        {{"--roll"}, RunningCopyRequest::Roll},
+        {{"/NEGXY", "--roll"}, RunningCopyRequest::Roll},
+        {{"--front", "--roll"}, RunningCopyRequest::Roll},
+        {{"--roll", "--front"}, RunningCopyRequest::Front},
+        // Exact spelling only, like --help: anything else is an ignored argument.
+        {{"--FRONT"}, RunningCopyRequest::None},
+        {{"-front"}, RunningCopyRequest::None},
+        {{"--rollup"}, RunningCopyRequest::None},
+        {{"front"}, RunningCopyRequest::None},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseCommandLine(c.arguments).request, c.expected)
+            << ::testing::PrintToString(c.arguments);
+    }
+    // The other switches stay what they were.
+    const CommandLine both = ParseCommandLine({"--roll", "/negxy"});
+    EXPECT_TRUE(both.negativePositionsAllowed);
+    EXPECT_FALSE(both.showHelp);
+}
+
 TEST(CommandLine, HelpDocumentsNegxy) {
     EXPECT_NE(HelpText("quillon").find("/NEGXY"), std::string::npos);
+    EXPECT_NE(HelpText("quillon").find("--front"), std::string::npos);
+    EXPECT_NE(HelpText("quillon").find("--roll"), std::string::npos);
 }
 
 }  // namespace

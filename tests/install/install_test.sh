@@ -16,6 +16,8 @@ files=(
     share/doc/quillon/copyright
     share/doc/quillon/changelog.gz
     share/man/man1/quillon.1.gz
+    share/gnome-shell/extensions/quillon-windows@brackwell/metadata.json
+    share/gnome-shell/extensions/quillon-windows@brackwell/extension.js
 )
 for size in 16 24 32 48 64 128 256; do
     files+=("share/icons/hicolor/${size}x${size}/apps/quillon.png")
@@ -31,6 +33,9 @@ for size in 16 256; do
         grep -qx "${size}x${size}" || fail "the ${size}px icon has the wrong size"
 done
 desktop-file-validate "$work/prefix/share/applications/quillon.desktop" || fail "desktop file"
+# KDE Plasma finds the program's rights by the full path in its desktop file.
+grep -qx "Exec=$work/prefix/bin/quillon" "$work/prefix/share/applications/quillon.desktop" ||
+    fail "the desktop file does not name the installed program"
 help=$("$work/prefix/bin/quillon" --help)
 grep -q 'Brackwell/Quillon' <<<"$help" || fail "--help does not say where the data files live"
 
@@ -43,6 +48,8 @@ for file in "${files[@]}"; do
     grep -qx "./usr/$file" <<<"$listing" || fail "the package lacks /usr/$file"
 done
 dpkg-deb -f "$deb" Depends | grep -q tdsodbc || fail "the package does not depend on the ODBC driver"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/quillon.desktop |
+    grep -qx 'Exec=/usr/bin/quillon' || fail "the package's desktop file does not name /usr/bin/quillon"
 complaints=$(lintian --suppress-tags hardening-no-bindnow,hardening-no-fortify-functions "$deb" 2>&1 |
     grep -E '^[EW]: ' || true)
 [ -z "$complaints" ] || fail "lintian: $complaints"

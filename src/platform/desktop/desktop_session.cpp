@@ -100,7 +100,7 @@ std::vector<std::string> SessionBusNames() {
     return names;
 }
 
-std::unique_ptr<DesktopSession> MakeSession(DesktopBackend backend) {
+std::unique_ptr<DesktopSession> MakeSession(DesktopBackend backend, MessageBox& notices) {
     switch (backend) {
         case DesktopBackend::X11:
             if (std::unique_ptr<x11::X11Session> session = x11::X11Session::Connect(&KeysymOf)) {
@@ -110,9 +110,9 @@ std::unique_ptr<DesktopSession> MakeSession(DesktopBackend backend) {
         case DesktopBackend::Wlroots:
             return wayland::MakeSwayDesktopSession();
         case DesktopBackend::Kde:
-            return wayland::MakeKdeDesktopSession();
+            return wayland::MakeKdeDesktopSession(notices);
         case DesktopBackend::Gnome:
-            return wayland::MakeGnomeDesktopSession();
+            return wayland::MakeGnomeDesktopSession(notices);
         case DesktopBackend::None:
             break;
     }
@@ -132,7 +132,7 @@ std::unique_ptr<DesktopSession> DesktopSession::Create(MessageBox& notices) {
         facts.busNames = SessionBusNames();
     }
     const DesktopBackend backend = ChooseDesktopBackend(facts);
-    if (std::unique_ptr<DesktopSession> session = MakeSession(backend)) {
+    if (std::unique_ptr<DesktopSession> session = MakeSession(backend, notices)) {
         qInfo("Desktop services: %s", DesktopBackendName(backend));
         return session;
     }
