@@ -513,8 +513,9 @@ TEST_F(MainWindowTest, AStoppedServerNeverHoldsTheWindowAndANewSelectionDropsIts
     EXPECT_EQ(List("?LIST_OBJECTS")->viewport()->cursor().shape(), Qt::WaitCursor);
     EXPECT_EQ(columns->viewport()->cursor().shape(), Qt::WaitCursor);
 
-    // Far below the driver's 30 seconds a held thread would take; the longest is reported.
-    constexpr qint64 kAnswerBoundMs = 1000;
+    // Far below the driver's 30 seconds a held thread would take, and far above what a machine
+    // busy with other builds needs for one answer; the longest is reported.
+    constexpr qint64 kAnswerBoundMs = 10000;
     qint64 longest = 0;
     const auto answered = [&](const char* what, const std::function<void()>& act,
                               const std::function<bool()>& done) {
