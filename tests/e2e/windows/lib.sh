@@ -47,7 +47,12 @@ fail() {
     echo "X focus: $(xdotool getwindowfocus getwindowname 2>/dev/null)" >&2
     [ ! -s "$work/quillon.log" ] || { echo "program output:" >&2; tail -20 "$work/quillon.log" >&2; }
     [ ! -f "${editor_file:-}" ] || echo "editor file: '$(tr -d '\r' <"$editor_file")'" >&2
-    xwininfo -root -tree 2>/dev/null | grep -F '"' | grep -v 'has no name' | sed 's/^/  /' >&2
+    [ -z "${quillon_pid:-}" ] || ended "$quillon_pid" || echo "quillon.exe is running" >&2
+    local window
+    for window in $(xwininfo -root -tree 2>/dev/null | sed -nE 's/^ +(0x[0-9a-f]+) "([^"]*)".*/\1/p'); do
+        echo "  $(xdotool getwindowname "$window"): $(xwininfo -id "$window" |
+            sed -nE 's/.*Map State: (.*)/\1/p') $(xwininfo -id "$window" | sed -nE 's/.*-geometry (.*)/\1/p')" >&2
+    done
     import -window root "$work/failure.png" 2>/dev/null && echo "screen: $work/failure.png" >&2
     E2E_KEEP=1
     exit 1
@@ -69,6 +74,7 @@ window_named() {
     timeout "$1" xdotool search --sync --onlyvisible --name "$2" 2>/dev/null | head -1
 }
 no_window_named() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+x_focus_on() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 window_height() { xdotool getwindowgeometry "$1" | sed -nE 's/.*Geometry: [0-9]+x([0-9]+).*/\1/p'; }
 ended() { ! kill -0 "$1" 2>/dev/null; }
 
@@ -78,6 +84,18 @@ focus() {
 }
 key() { xdotool key --clearmodifiers "$@"; }
 type_text() { xdotool type --delay 30 "$1"; }
+
+# type_ahead TEXT: letters for a list's type-ahead, which starts its text afresh after an idle
+# second (or on the release of Enter, which the editor gets once a name has been typed into it).
+# So this waits until a second has passed since the last letters it typed: a rule of the
+# program, not a guess at how long something takes.
+last_type_ahead=0
+type_ahead_idle() { [ "$(date +%s%N)" -ge $((last_type_ahead + 1100000000)) ]; }
+type_ahead() {
+    wait_for 2 type_ahead_idle
+    type_text "$1"
+    last_type_ahead=$(date +%s%N)
+}
 
 # start_server [catalog-server arguments...]: sets server (HOST,PORT).
 start_server() {
@@ -126,17 +144,24 @@ start_editor() {
     wait_for 5 test -f "$editor_file" || fail "notepad did not write $editor_file"
 }
 
-# editor_holds TEXT: saved now, the editor's file is exactly TEXT (lines end in CR LF in the file).
-editor_holds() {
+# window_texts TITLE: the texts of the entries of the window named TITLE, a line each, line
+# breaks inside a text written "\n" (a Windows helper of this build reads them).
+window_texts() {
+    wine "$build/tests/e2e_window_texts.exe" "$1" 2>/dev/null | tr -d '\r'
+}
+editor_shows() { [ "$(window_texts "$(xdotool getwindowname "$editor")")" = "${1//$'\n'/\\n}" ]; }
+file_holds() { [ "$(tr -d '\r' <"$editor_file")" = "$1" ]; }
+
+# expect_editor TEXT: waits until notepad shows exactly TEXT, then saves it with Ctrl+S and finds
+# exactly TEXT in its file (where lines end in CR LF). A paste arrives some time after the
+# program gave notepad the foreground, and its keys (Ctrl+V) must not mix with the harness's
+# Ctrl+S, so the harness waits for the text before it types.
+expect_editor() {
+    wait_for 5 editor_shows "$1" ||
+        fail "notepad shows '$(window_texts "$(xdotool getwindowname "$editor")")', expected '$1'"
     focus "$editor"
     key ctrl+s
-    [ "$(tr -d '\r' <"$editor_file")" = "$1" ]
-}
-
-# expect_editor TEXT: waits until the editor holds exactly TEXT. A paste arrives some time after
-# the program gave the editor the foreground, so every step that follows a paste waits here.
-expect_editor() {
-    wait_for 5 editor_holds "$1" || fail "the editor holds '$(tr -d '\r' <"$editor_file")', expected '$1'"
+    wait_for 5 file_holds "$1" || fail "notepad saved '$(tr -d '\r' <"$editor_file")', expected '$1'"
 }
 
 # log_on PASSWORD: types the logon into the connect window of a first start and presses OK;
@@ -146,10 +171,33 @@ log_on() {
     focus "$connect"
     type_text "$server"; key Tab; type_text Orders; key Tab; type_text demo; key Tab
     type_text "$1"
+    [ -z "${E2E_KEEP:-}" ] || import -window root "$work/logon.png"
     key Return
 }
 
 # main_window: waits for the main window; sets main.
 main_window() {
     main=$(window_named 20 '^Quillon 1.7') && [ -n "$main" ] || fail "no main window after OK"
+}
+
+# to_editor: the user clicks into the editor's text, below and right of the main window, which
+# makes it the foreground window.
+to_editor() {
+    local x y width height
+    eval "$(xdotool getwindowgeometry --shell "$editor" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    x=$X y=$Y width=$WIDTH height=$HEIGHT
+    xdotool mousemove $((x + width - 80)) $((y + height - 60)) click 1
+    wait_for 5 x_focus_on "$editor" || fail "a click did not give notepad the keyboard"
+}
+
+# bring_forward: Win+Space in the editor brings Quillon to the front: Wine gives the keyboard
+# focus of the X server to the window that Win32 made the focus window.
+bring_forward() {
+    key super+space
+    wait_for 5 x_focus_on "$main" || fail "Win+Space did not bring Quillon forward"
+}
+
+# settings_hold NAME: the program's registry key of the current user has the value NAME.
+settings_hold() {
+    wine reg query 'HKCU\Software\Brackwell\Quillon' /v "$1" 2>/dev/null | grep -qiF "$1"
 }
