@@ -2,7 +2,7 @@
 # A user's session with the Windows program under Wine, from outside the program: log on with the
 # keyboard, bring Quillon forward with the hot key from notepad, find a table by typed letters and
 # type its name into notepad, give a table an alias and type its name with it, roll up and down,
-# end with Alt+F4, and find the last logon again at the next start.
+# open the help, end with Alt+F4, and find the last logon again at the next start.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 start_server
@@ -52,6 +52,16 @@ key super+z
 wait_for 5 rolled_down ||
     fail "Win+Z did not roll the window down (height $(window_height "$main"), was $full)"
 wait_for 5 x_focus_on "$main" || fail "rolled down, the main window does not have the keyboard"
+
+# F1 opens the help file beside the program in Windows' help viewer, titled by the file; closing
+# the viewer leaves the program running. (Wine draws no pages without its HTML engine.)
+focus "$main"
+key F1
+help=$(window_named 10 '^Quillon Help$') && [ -n "$help" ] || fail "F1 did not show the help file"
+focus "$help"
+key alt+F4
+wait_for 5 no_window_named '^Quillon Help$' || fail "Alt+F4 did not close the help viewer"
+ended "$quillon_pid" && fail "closing the help viewer ended the program"
 
 # Alt+F4 ends the program; the last logon and the layout are in the registry.
 focus "$main"
