@@ -36,6 +36,11 @@ run() {
     run "${x11[@]}" "$build/bin/main_window_bench" "$seconds"
     run "${x11[@]}" "$build/bin/main_window_event_loop_bench" 3
     run "${x11[@]}" "$root/bench/program/program_bench.sh" 5 "$seconds"
+    # The Windows program under Wine, when the Windows build is there (scripts/test.sh makes it).
+    if [ -f "${QUILLON_WINDOWS_BUILD_DIR:-$root/build-windows}/bin/quillon.exe" ]; then
+        run env QUILLON_BUILD_DIR="$build" "$root/bench/windows/start_bench.sh" \
+            $([ -z "$quick" ] && echo 7 || echo 3)
+    fi
     echo
     echo "## the Debian package"
     (cd "$build" && rm -f quillon_*.deb && cpack >/dev/null && ls -l quillon_*.deb | awk '{ print $5 " bytes " $9 }')

@@ -3,11 +3,11 @@
 # starting quillon.exe to its connect window on screen, RUNS times (median), the first of them
 # also starting Wine's own processes; and the sizes of quillon.exe and the packages.
 #   bench/windows/start_bench.sh [RUNS]
-# Needs the Windows build (build-windows, with the target quillon_packages built) and the Linux
-# build's catalog-server (build), or QUILLON_BUILD_DIR and QUILLON_NATIVE_CATALOG_SERVER.
+# Needs the Windows build (QUILLON_WINDOWS_BUILD_DIR, else build-windows, with the target
+# quillon_packages built) and the Linux build's catalog-server (QUILLON_BUILD_DIR, else build).
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-export QUILLON_BUILD_DIR=${QUILLON_BUILD_DIR:-$root/build-windows} QUILLON_SOURCE_DIR=$root
-export QUILLON_NATIVE_CATALOG_SERVER=${QUILLON_NATIVE_CATALOG_SERVER:-$root/build/bin/catalog-server}
+export QUILLON_NATIVE_CATALOG_SERVER=${QUILLON_NATIVE_CATALOG_SERVER:-${QUILLON_BUILD_DIR:-$root/build}/bin/catalog-server}
+export QUILLON_BUILD_DIR=${QUILLON_WINDOWS_BUILD_DIR:-$root/build-windows} QUILLON_SOURCE_DIR=$root
 export QUILLON_WINE_E2E_PREFIX=$QUILLON_BUILD_DIR/wine-prefix-bench
 # On a private X server, through the steps of the end-to-end tests.
 source "$root/tests/e2e/windows/lib.sh"
