@@ -6,7 +6,8 @@
 # Needs the Windows build (QUILLON_WINDOWS_BUILD_DIR, else build-windows, with the target
 # quillon_packages built) and the Linux build's catalog-server (QUILLON_BUILD_DIR, else build).
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-export QUILLON_NATIVE_CATALOG_SERVER=${QUILLON_NATIVE_CATALOG_SERVER:-${QUILLON_BUILD_DIR:-$root/build}/bin/catalog-server}
+linux_build=${QUILLON_BUILD_DIR:-$root/build}
+export QUILLON_NATIVE_CATALOG_SERVER=${QUILLON_NATIVE_CATALOG_SERVER:-$linux_build/bin/catalog-server}
 export QUILLON_BUILD_DIR=${QUILLON_WINDOWS_BUILD_DIR:-$root/build-windows} QUILLON_SOURCE_DIR=$root
 export QUILLON_WINE_E2E_PREFIX=$QUILLON_BUILD_DIR/wine-prefix-bench
 # On a private X server, through the steps of the end-to-end tests.
@@ -29,7 +30,7 @@ app=$work/app
 mkdir -p "$app"
 cp "$build/bin/quillon.exe" "$build/bin/quillon.chm" "$app/"
 connect_ms=()
-for run in $(seq 1 "$runs"); do
+for _ in $(seq 1 "$runs"); do
     start=$(now_ms)
     start_quillon
     until_window '^Connect to MS SQL Server'
@@ -40,7 +41,9 @@ for run in $(seq 1 "$runs"); do
     wait_for 10 ended "$quillon_pid" || fail "Esc in the connect window did not end the program"
 done
 
-size() { [ -f "$1" ] && stat -c %s "$1" || echo "(missing: $1)"; }
+size() {
+    if [ -f "$1" ]; then stat -c %s "$1"; else echo "(missing: $1)"; fi
+}
 stripped=$work/quillon-stripped.exe
 x86_64-w64-mingw32-strip --strip-all -o "$stripped" "$build/bin/quillon.exe"
 version=$(sed -nE 's/^CMAKE_PROJECT_VERSION:STATIC=(.*)/\1/p' "$build/CMakeCache.txt")
@@ -49,5 +52,7 @@ echo "start to the connect window: $(printf '%s\n' "${connect_ms[@]:1}" | median
     "${connect_ms[0]} ms; all: ${connect_ms[*]} ms"
 echo "quillon.exe: $(size "$build/bin/quillon.exe") bytes as built (with debugging information)," \
     "$(size "$stripped") bytes stripped"
-echo "installer quillon-$version-setup.exe: $(size "$build/packages/quillon-$version-setup.exe") bytes"
-echo "portable zip quillon-$version-portable.zip: $(size "$build/packages/quillon-$version-portable.zip") bytes"
+packages=$build/packages
+echo "installer quillon-$version-setup.exe: $(size "$packages/quillon-$version-setup.exe") bytes"
+echo "portable zip quillon-$version-portable.zip:" \
+    "$(size "$packages/quillon-$version-portable.zip") bytes"

@@ -8,7 +8,7 @@ shift 3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-byte() { printf "\\$(printf '%03o' $(($1 & 255)))"; }
+byte() { printf '%b' "\\0$(printf '%03o' $(($1 & 255)))"; }
 le16() { byte "$1"; byte $(($1 >> 8)); }
 le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16)); }
 

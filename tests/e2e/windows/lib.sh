@@ -1,12 +1,14 @@
+# shellcheck shell=bash
 # Shared steps of the end-to-end tests of the Windows program under Wine: catalog-server (the
 # native Linux one), a portable copy of quillon.exe and Wine's notepad as the editor, in one Wine
 # virtual desktop on a private X server, driven only from outside with xdotool, as a user would.
 #
-# Wine hands keys to the Win32 window that has the X keyboard focus, but it does not move that
-# focus from one program to another when a window of another program becomes the foreground
-# window. So before the harness types, it moves the X focus itself to the window it types into,
-# as a user's click would; what the program does by itself (the hot keys, the paste into the
-# editor) goes through Wine's own foreground window and input queue.
+# Wine hands keys to the Win32 window that has the X keyboard focus, and it does not always move
+# that focus when the foreground passes from one program to another. So before the harness types,
+# it moves the X focus itself to the window it types into, as a user's click would. Where the
+# program moves the foreground by itself (Win+Space, Win+Z, the paste into the editor), the
+# harness waits for the X focus to follow: Wine moves it when its Win32 focus window changes, and
+# that is how the change shows outside Wine.
 #
 # Needs QUILLON_BUILD_DIR (the Windows build), QUILLON_SOURCE_DIR and QUILLON_NATIVE_CATALOG_SERVER
 # (set by the test registration). A script sourcing this file re-runs itself on a private X server
@@ -22,7 +24,7 @@ if [ -z "${QUILLON_WINE_E2E_DISPLAY:-}" ]; then
         command -v "$tool" >/dev/null || { echo "$tool is missing: skipped"; exit 77; }
     done
     [ -x "$catalog_server" ] ||
-        { echo "FAIL: no catalog-server at $catalog_server (build the Linux build's catalog-server)"; exit 1; }
+        { echo "FAIL: no catalog-server at $catalog_server (the Linux build's)"; exit 1; }
     export QUILLON_WINE_E2E_DISPLAY=1
     exec "$source_dir/scripts/with-wine-x11.sh" --prefix="${QUILLON_WINE_E2E_PREFIX:?}" --host \
         bash "$0" "$@"
@@ -45,13 +47,17 @@ trap e2e_cleanup EXIT
 fail() {
     echo "FAIL: $*" >&2
     echo "X focus: $(xdotool getwindowfocus getwindowname 2>/dev/null)" >&2
-    [ ! -s "$work/quillon.log" ] || { echo "program output:" >&2; tail -20 "$work/quillon.log" >&2; }
-    [ ! -f "${editor_file:-}" ] || echo "editor file: '$(tr -d '\r' <"$editor_file")'" >&2
+    [ ! -s "$work/quillon.log" ] ||
+        { echo "program output:" >&2; tail -20 "$work/quillon.log" >&2; }
+    [ ! -f "${editor_file:-}" ] || echo "notepad's file: '$(tr -d '\r' <"$editor_file")'" >&2
     [ -z "${quillon_pid:-}" ] || ended "$quillon_pid" || echo "quillon.exe is running" >&2
-    local window
-    for window in $(xwininfo -root -tree 2>/dev/null | sed -nE 's/^ +(0x[0-9a-f]+) "([^"]*)".*/\1/p'); do
-        echo "  $(xdotool getwindowname "$window"): $(xwininfo -id "$window" |
-            sed -nE 's/.*Map State: (.*)/\1/p') $(xwininfo -id "$window" | sed -nE 's/.*-geometry (.*)/\1/p')" >&2
+    # Every named window: whether it is on screen (mapped), and where.
+    local window info
+    for window in $(xwininfo -root -tree 2>/dev/null | sed -nE 's/^ +(0x[0-9a-f]+) ".*/\1/p'); do
+        info=$(xwininfo -id "$window")
+        echo "  $(xdotool getwindowname "$window"):" \
+            "$(sed -nE 's/.*Map State: (.*)/\1/p' <<<"$info")" \
+            "$(sed -nE 's/.*-geometry (.*)/\1/p' <<<"$info")" >&2
     done
     import -window root "$work/failure.png" 2>/dev/null && echo "screen: $work/failure.png" >&2
     E2E_KEEP=1
@@ -68,10 +74,12 @@ wait_for() {
     done
 }
 
-# window_named SECONDS PATTERN: waits for a window whose title matches PATTERN (a regular
-# expression) and prints its X id.
+# window_named SECONDS PATTERN: waits for a window on screen whose title matches PATTERN (a
+# regular expression) and prints its X id; false when none came.
 window_named() {
-    timeout "$1" xdotool search --sync --onlyvisible --name "$2" 2>/dev/null | head -1
+    local found
+    found=$(timeout "$1" xdotool search --sync --onlyvisible --name "$2" 2>/dev/null | head -1)
+    [ -n "$found" ] && echo "$found"
 }
 no_window_named() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 x_focus_on() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
@@ -103,7 +111,8 @@ start_server() {
     "$catalog_server" --port 0 --database Orders --script "$source_dir/samples/orders.sql" "$@" \
         >"$log" 2>&1 &
     started+=("$!")
-    wait_for 20 grep -q '^listening on ' "$log" || fail "catalog-server did not start: $(cat "$log")"
+    wait_for 20 grep -q '^listening on ' "$log" ||
+        fail "catalog-server did not start: $(cat "$log")"
     server=$(sed -nE 's/^listening on ([^:]+):([0-9]+)$/\1,\2/p' "$log")
 }
 
@@ -130,16 +139,17 @@ start_editor() {
     editor_file=$work/query.sql
     wine notepad >"$work/editor.log" 2>&1 &
     started+=("$!")
-    editor=$(window_named 20 '^Untitled - Notepad$') && [ -n "$editor" ] ||
+    editor=$(window_named 20 '^Untitled - Notepad$') ||
         fail "notepad did not come up"
     focus "$editor"
     key ctrl+s
     local save_as
-    save_as=$(window_named 10 '^Save As$') && [ -n "$save_as" ] || fail "no Save As window in notepad"
+    save_as=$(window_named 10 '^Save As$') ||
+        fail "no Save As window in notepad"
     focus "$save_as"
     type_text "Z:${editor_file//\//\\}"
     key Return
-    editor=$(window_named 10 '^query.sql - Notepad$') && [ -n "$editor" ] ||
+    editor=$(window_named 10 '^query.sql - Notepad$') ||
         fail "notepad did not save query.sql"
     wait_for 5 test -f "$editor_file" || fail "notepad did not write $editor_file"
 }
@@ -161,37 +171,36 @@ expect_editor() {
         fail "notepad shows '$(window_texts "$(xdotool getwindowname "$editor")")', expected '$1'"
     focus "$editor"
     key ctrl+s
-    wait_for 5 file_holds "$1" || fail "notepad saved '$(tr -d '\r' <"$editor_file")', expected '$1'"
+    wait_for 5 file_holds "$1" ||
+        fail "notepad saved '$(tr -d '\r' <"$editor_file")', expected '$1'"
 }
 
 # log_on PASSWORD: types the logon into the connect window of a first start and presses OK;
 # sets connect.
 log_on() {
-    connect=$(window_named 20 '^Connect to MS SQL Server') && [ -n "$connect" ] || fail "no connect window"
+    connect=$(window_named 20 '^Connect to MS SQL Server') ||
+        fail "no connect window"
     focus "$connect"
     type_text "$server"; key Tab; type_text Orders; key Tab; type_text demo; key Tab
     type_text "$1"
-    [ -z "${E2E_KEEP:-}" ] || import -window root "$work/logon.png"
     key Return
 }
 
 # main_window: waits for the main window; sets main.
 main_window() {
-    main=$(window_named 20 '^Quillon 1.7') && [ -n "$main" ] || fail "no main window after OK"
+    main=$(window_named 20 '^Quillon 1.7') || fail "no main window after OK"
 }
 
 # to_editor: the user clicks into the editor's text, below and right of the main window, which
 # makes it the foreground window.
 to_editor() {
-    local x y width height
+    local X Y WIDTH HEIGHT
     eval "$(xdotool getwindowgeometry --shell "$editor" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-    x=$X y=$Y width=$WIDTH height=$HEIGHT
-    xdotool mousemove $((x + width - 80)) $((y + height - 60)) click 1
+    xdotool mousemove $((X + WIDTH - 80)) $((Y + HEIGHT - 60)) click 1
     wait_for 5 x_focus_on "$editor" || fail "a click did not give notepad the keyboard"
 }
 
-# bring_forward: Win+Space in the editor brings Quillon to the front: Wine gives the keyboard
-# focus of the X server to the window that Win32 made the focus window.
+# bring_forward: Win+Space in the editor brings Quillon to the front, and with it the keyboard.
 bring_forward() {
     key super+space
     wait_for 5 x_focus_on "$main" || fail "Win+Space did not bring Quillon forward"

@@ -30,7 +30,8 @@ bring_forward
 focus "$main"
 type_ahead orders
 key alt+a
-alias=$(window_named 5 '^Set table alias') && [ -n "$alias" ] || fail "Alt+A did not open the alias window"
+alias=$(window_named 5 '^Set table alias') ||
+    fail "Alt+A did not open the alias window"
 focus "$alias"
 type_text o
 key Return
@@ -57,7 +58,7 @@ wait_for 5 x_focus_on "$main" || fail "rolled down, the main window does not hav
 # the viewer leaves the program running. (Wine draws no pages without its HTML engine.)
 focus "$main"
 key F1
-help=$(window_named 10 '^Quillon Help$') && [ -n "$help" ] || fail "F1 did not show the help file"
+help=$(window_named 10 '^Quillon Help$') || fail "F1 did not show the help file"
 focus "$help"
 key alt+F4
 wait_for 5 no_window_named '^Quillon Help$' || fail "Alt+F4 did not close the help viewer"
@@ -73,11 +74,11 @@ done
 
 # Next start: the connect window offers the last logon with the password to type: OK logs on.
 start_quillon
-connect=$(window_named 20 '^Connect to MS SQL Server') && [ -n "$connect" ] ||
+connect=$(window_named 20 '^Connect to MS SQL Server') ||
     fail "no connect window at the next start"
-last_logon() { [ "$(window_texts 'Connect to MS SQL Server' | head -3 | tr '\n' '|')" = "$server|Orders|demo|" ]; }
-wait_for 5 last_logon ||
-    fail "the connect window shows $(window_texts 'Connect to MS SQL Server' | tr '\n' '|'), not the last logon"
+connect_shows() { window_texts 'Connect to MS SQL Server' | head -3 | tr '\n' '|'; }
+last_logon() { [ "$(connect_shows)" = "$server|Orders|demo|" ]; }
+wait_for 5 last_logon || fail "the connect window shows $(connect_shows), not the last logon"
 focus "$connect"
 type_text demo
 key Return
