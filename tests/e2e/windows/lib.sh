@@ -75,12 +75,14 @@ wait_for() {
 }
 
 # window_named SECONDS PATTERN: waits for a window on screen whose title matches PATTERN (a
-# regular expression) and prints its X id; false when none came.
-window_named() {
-    local found
-    found=$(timeout "$1" xdotool search --sync --onlyvisible --name "$2" 2>/dev/null | head -1)
-    [ -n "$found" ] && echo "$found"
+# regular expression) and prints its X id; false when none came. (Polled, not xdotool's --sync:
+# a window that goes while xdotool looks at it ends that search with an X error.)
+found_window=""
+find_window() {
+    found_window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+    [ -n "$found_window" ]
 }
+window_named() { wait_for "$1" find_window "$2" && echo "$found_window"; }
 no_window_named() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 x_focus_on() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 window_height() { xdotool getwindowgeometry "$1" | sed -nE 's/.*Geometry: [0-9]+x([0-9]+).*/\1/p'; }
@@ -186,9 +188,10 @@ log_on() {
     key Return
 }
 
-# main_window: waits for the main window; sets main.
+# main_window: waits for the main window, opened and with the keyboard; sets main.
 main_window() {
     main=$(window_named 20 '^Quillon 1.7') || fail "no main window after OK"
+    wait_for 10 x_focus_on "$main" || fail "the main window does not have the keyboard after OK"
 }
 
 # to_editor: the user clicks into the editor's text, below and right of the main window, which
