@@ -1,7 +1,7 @@
 // The Windows program: the same start-up as the Linux one, over the Win32 window layer and the
 // Win32 desktop services, with the settings in the registry under the current user.
 
-#include <windows.h>
+#include "platform/win32/win32_api.h"
 
 #include <string>
 #include <vector>
