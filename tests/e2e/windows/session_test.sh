@@ -64,12 +64,20 @@ key alt+F4
 wait_for 5 no_window_named '^Quillon Help$' || fail "Alt+F4 did not close the help viewer"
 ended "$quillon_pid" && fail "closing the help viewer ended the program"
 
-# Alt+F4 ends the program; the last logon and the layout are in the registry.
+# Alt+F4 ends the program.
 focus "$main"
 key alt+F4
 wait_for 10 ended "$quillon_pid" || fail "Alt+F4 did not end the program"
+# The last logon and the layout are in the registry, not in a settings file (which would be
+# beside the program, its current folder); the portable copy keeps its aliases and dialog
+# positions beside itself.
 for value in LOGON:SERVER MAIN:WIDTH; do
     settings_hold "$value" || fail "no $value in HKCU\\Software\\Brackwell\\Quillon"
+done
+settings_file=$(find "$work" -name '*.conf')
+[ -z "$settings_file" ] || fail "a settings file was written: $settings_file"
+for file in tAliases.db quillon.INI; do
+    [ -f "$app/$file" ] || fail "no $file beside the portable copy: $(ls "$app")"
 done
 
 # Next start: the connect window offers the last logon with the password to type: OK logs on.
