@@ -30,8 +30,7 @@ bring_forward
 focus "$main"
 type_ahead orders
 key alt+a
-alias=$(window_named 5 '^Set table alias') ||
-    fail "Alt+A did not open the alias window"
+alias=$(window_named 5 '^Set table alias: Orders$') || fail "Alt+A did not open the alias window"
 focus "$alias"
 type_text o
 key Return
