@@ -39,6 +39,11 @@ run() {
     run "${x11[@]}" "$root/bench/program/program_bench.sh" 5 "$seconds"
     run env QUILLON_BUILD_DIR="$build" QUILLON_SOURCE_DIR="$root" "$root/scripts/with-sway.sh" \
         "$root/bench/desktop/sway_paste_bench.sh" 10
+    # The Windows program under Wine, when the Windows build is there (scripts/test.sh makes it).
+    if [ -f "${QUILLON_WINDOWS_BUILD_DIR:-$root/build-windows}/bin/quillon.exe" ]; then
+        run env QUILLON_BUILD_DIR="$build" "$root/bench/windows/start_bench.sh" \
+            $([ -z "$quick" ] && echo 7 || echo 3)
+    fi
     echo
     echo "## the Debian package"
     (cd "$build" && rm -f quillon_*.deb && cpack >/dev/null && ls -l quillon_*.deb | awk '{ print $5 " bytes " $9 }')

@@ -2,6 +2,9 @@
 # Runs a Windows program under Wine on a private X server, in a Wine virtual desktop: Wine places
 # and activates the windows itself, as a window manager would, inside one X window.
 #   with-wine-x11.sh --prefix=DIR PROGRAM.exe [ARG...]
+#   with-wine-x11.sh --prefix=DIR --host COMMAND [ARG...]
+# The second form runs a host command (a test harness that starts Windows programs itself, and
+# drives them with xdotool) with DISPLAY and WINEPREFIX set.
 # The prefix's Wine processes (its desktop process holds the X connection) are ended with the
 # program, so the next run starts on its own display; runs that share a prefix must not overlap
 # (CTest: RESOURCE_LOCK). Listing tests (--gtest_list_tests) needs no screen.
@@ -9,8 +12,13 @@ set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 case "${1:-}" in
     --prefix=*) prefix=${1#--prefix=}; shift ;;
-    *) echo "usage: with-wine-x11.sh --prefix=DIR PROGRAM.exe [ARG...]" >&2; exit 2 ;;
+    *) echo "usage: with-wine-x11.sh --prefix=DIR [--host] PROGRAM [ARG...]" >&2; exit 2 ;;
 esac
+host=no
+if [ "${1:-}" = "--host" ]; then
+    host=yes
+    shift
+fi
 for arg in "$@"; do
     if [ "$arg" = "--gtest_list_tests" ]; then
         exec "$here/wine-run.sh" --prefix="$prefix" "$@"
@@ -74,4 +82,9 @@ parent=$$
 ) </dev/null >/dev/null 2>&1 &
 watchdog_pid=$!
 
-"$here/wine-run.sh" --prefix="$prefix" "$@"
+if [ "$host" = yes ]; then
+    export WINEPREFIX=$prefix
+    "$@"
+else
+    "$here/wine-run.sh" --prefix="$prefix" "$@"
+fi

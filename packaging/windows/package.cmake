@@ -1,6 +1,6 @@
 # Makes the installer and the portable zip of a Windows program:
 #   cmake -DMAKENSIS=makensis -DPROGRAM=quillon.exe -DHELP=quillon.chm -DVERSION=0.1.0
-#         -DOUT=<folder> -P package.cmake
+#         -DOUT=<folder> [-DSTRIP=x86_64-w64-mingw32-strip] -P package.cmake
 # giving OUT/quillon-VERSION-setup.exe and OUT/quillon-VERSION-portable.zip (a folder Quillon
 # with the program and its help file: run from a writable folder, it keeps its data beside it).
 foreach(variable MAKENSIS PROGRAM HELP VERSION OUT)
@@ -12,6 +12,13 @@ set(stage ${OUT}/stage/Quillon)
 file(REMOVE_RECURSE ${OUT}/stage)
 file(MAKE_DIRECTORY ${stage})
 file(COPY_FILE ${PROGRAM} ${stage}/quillon.exe)
+# The build's program keeps its debugging information; the packages carry it without.
+if(STRIP)
+    execute_process(COMMAND ${STRIP} --strip-all ${stage}/quillon.exe RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${STRIP} failed (${result})")
+    endif()
+endif()
 file(COPY_FILE ${HELP} ${stage}/quillon.chm)
 
 set(setup ${OUT}/quillon-${VERSION}-setup.exe)

@@ -46,7 +46,18 @@ std::string HelpText(std::string_view programName) {
         "\n"
         "Other arguments are ignored.\n"
         "\n"
-        "Files:\n"
+        "Files:\n";
+#ifdef _WIN32
+    text +=
+        "  Preferences, hot keys, the last logon and the window layout are kept in the\n"
+        "  registry under HKEY_CURRENT_USER\\SOFTWARE\\Brackwell\\Quillon.\n"
+        "  quillon.INI (dialog positions), conns.db (saved connections) and\n"
+        "  tAliases.db (table aliases) are kept beside the program when its folder is\n"
+        "  writable (a portable copy), otherwise in %LOCALAPPDATA%\\Brackwell\\Quillon;\n"
+        "  this is decided once at start-up.\n"
+        "  The help file quillon.chm is read beside the program.\n";
+#else
+    text +=
         "  Preferences, hot keys, the last logon and the window layout are kept in\n"
         "  $XDG_CONFIG_HOME/Brackwell/Quillon.conf (~/.config/Brackwell/Quillon.conf).\n"
         "  quillon.INI (dialog positions), conns.db (saved connections) and\n"
@@ -55,6 +66,7 @@ std::string HelpText(std::string_view programName) {
         "  (~/.local/share/Brackwell/Quillon); this is decided once at start-up.\n"
         "  The help file quillon.chm is read beside the program or in\n"
         "  ../share/quillon/ from the program's folder.\n";
+#endif
     return text;
 }
 

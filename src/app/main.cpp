@@ -10,6 +10,7 @@
 #include "platform/desktop/desktop_session.h"
 #include "platform/odbc/odbc_client.h"
 #include "platform/store/data_folder.h"
+#include "platform/store/settings_file_store.h"
 #include "platform/window/choosers.h"
 #include "platform/window/help.h"
 #include "platform/window/qt_message_box.h"

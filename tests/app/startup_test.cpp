@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/core/message_box.h"
+#include "platform/store/settings_file_store.h"
 #include "settings/window_position.h"
 #include "support/temp_dir.h"
 
@@ -51,6 +52,20 @@ TEST_F(StartupTest, SetsTheGlobalsAndUsesTheProgramsFolderWhateverTheStartingFol
     }
     program->settings.WriteValue("SPLIT_YPOS", globals.GLO_REGISTRYKEY, "5");
     EXPECT_TRUE(std::filesystem::exists(config_ / "Brackwell/Quillon.conf"));
+}
+
+TEST_F(StartupTest, AStoreOfTheSystemsOwnTakesTheSettingsInsteadOfTheSettingsFile) {
+    // The Windows program gives the registry here; any store shows where the settings go.
+    TempDir systemStore;
+    StartupEnvironment environment{programFolder_.path(), config_.path(), nullptr};
+    environment.settingsStore = [&systemStore] {
+        return std::make_unique<platform::store::SettingsFileStore>(systemStore.path());
+    };
+    const auto program = StartProgram(ParseCommandLine({}), environment, reporter_);
+    ASSERT_FALSE(program->settings.WriteValue("SPLIT_YPOS", program->globals.GLO_REGISTRYKEY, "5"))
+        << "true on failure";
+    EXPECT_TRUE(std::filesystem::exists(systemStore / "Brackwell/Quillon.conf"));
+    EXPECT_FALSE(std::filesystem::exists(config_ / "Brackwell"));
 }
 
 TEST_F(StartupTest, WithoutAUsableProgramFolderTheFilesGoToTheUsersDataFolder) {

@@ -18,8 +18,10 @@
 #include "platform/win32/win32_desktop_services.h"
 #include "platform/win32/win32_hot_keys.h"
 #include "platform/win32/win32_message_box.h"
+#include "platform/win32/win32_process.h"
 #include "platform/win32/win32_window_layer.h"
 #include "support/recording_message_box.h"
+#include "support/temp_dir.h"
 #include "win32_services/win32_test_windows.h"
 
 namespace quillon::platform::win32 {
@@ -283,6 +285,30 @@ TEST(Win32Boxes, AMissingHelpFileIsToldInABox) {
     ASSERT_TRUE(answer.answered);
     EXPECT_NE(answer.text.find("was not found"), std::string::npos) << answer.text;
     EXPECT_EQ(HelpFileBesideProgram().filename(), "quillon.chm");
+}
+
+// --help and --version of the windowed program: to the starter's output when there is one (a
+// file here), else in a box, since a test program has no parent console to attach to.
+TEST(Win32Boxes, TextForTheStarterGoesToItsOutputElseIntoABox) {
+    const HANDLE before = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / "quillon-print-for-starter.txt";
+    const HANDLE output = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    ASSERT_NE(output, INVALID_HANDLE_VALUE);
+    ::SetStdHandle(STD_OUTPUT_HANDLE, output);
+    PrintForStarter("Quillon", "quillon 0.1.0 \xc3\xa6\n");
+    ::CloseHandle(output);
+    ::SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
+    {
+        DialogAnswer answer(L"Quillon", IDOK);
+        PrintForStarter("Quillon", "Usage: quillon [/NEGXY]");
+        EXPECT_TRUE(answer.answered);
+        EXPECT_EQ(answer.text, "Usage: quillon [/NEGXY]");
+    }
+    ::SetStdHandle(STD_OUTPUT_HANDLE, before);
+    EXPECT_EQ(testing::ReadFile(file), "quillon 0.1.0 \xc3\xa6\n") << "UTF-8, as given";
+    std::filesystem::remove(file);
 }
 
 TEST(Win32Boxes, TheColourChooserStartsFromTheColourAndCancelGivesNothing) {

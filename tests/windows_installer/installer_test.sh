@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# installer_test.sh BUILD_DIR STAND_IN_EXE PACKAGE_SCRIPT
-# Makes the installer and the portable zip of a stand-in program, installs it silently into a
-# folder of its own in the build's Wine prefix, runs it there, and uninstalls it silently.
+# installer_test.sh BUILD_DIR QUILLON_EXE QUILLON_CHM PACKAGE_SCRIPT VERSION STRIP
+# Makes the installer and the portable zip of the program (stripped) and its help file, installs
+# them silently into a folder of their own in the build's Wine prefix, runs the program there,
+# and uninstalls it silently.
 set -euo pipefail
 build=$1
 program=$2
-package=$3
+help=$3
+package=$4
+version=$5
+strip=$6
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 run="$here/../../scripts/wine-run.sh --prefix=$build/wine-prefix"
 makensis=$(command -v makensis || true)
@@ -17,25 +21,28 @@ drive_c=$build/wine-prefix/drive_c
 trap 'rm -rf "$out" "${drive_c:?}/$folder"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
-printf 'ITSF stand-in help file' >"$out/quillon.chm"
-cmake -DMAKENSIS="$makensis" -DPROGRAM="$program" -DHELP="$out/quillon.chm" -DVERSION=0.1.0 \
-    -DOUT="$out" -P "$package"
+cmake -DMAKENSIS="$makensis" -DPROGRAM="$program" -DHELP="$help" -DVERSION="$version" \
+    -DSTRIP="$strip" -DOUT="$out" -P "$package"
+stripped=$out/stage/Quillon/quillon.exe
+[ "$(stat -c %s "$stripped")" -lt "$(stat -c %s "$program")" ] || fail "quillon.exe was not stripped"
 
-listing=$(cd "$out" && cmake -E tar tf quillon-0.1.0-portable.zip | sort | tr '\n' ' ')
+listing=$(cd "$out" && cmake -E tar tf "quillon-$version-portable.zip" | sort | tr '\n' ' ')
 [ "$listing" = "Quillon/ Quillon/quillon.chm Quillon/quillon.exe " ] ||
     [ "$listing" = "Quillon/quillon.chm Quillon/quillon.exe " ] ||
     fail "the portable zip holds: $listing"
 
-$run "$out/quillon-0.1.0-setup.exe" /S "/D=C:\\$folder"
+$run "$out/quillon-$version-setup.exe" /S "/D=C:\\$folder"
 installed=$drive_c/$folder
-cmp "$program" "$installed/quillon.exe" || fail "quillon.exe was not installed"
-cmp "$out/quillon.chm" "$installed/quillon.chm" || fail "quillon.chm was not installed"
+cmp "$stripped" "$installed/quillon.exe" || fail "quillon.exe was not installed"
+cmp "$help" "$installed/quillon.chm" || fail "quillon.chm was not installed"
 [ -f "$installed/uninstall.exe" ] || fail "no uninstaller"
 shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quillon.lnk"
 [ -f "$shortcut" ] || fail "no Start-menu entry"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillon'
-$run reg query "$key" /v DisplayVersion | grep -q '0\.1\.0' || fail "no uninstall entry"
-$run "C:\\$folder\\quillon.exe" || fail "the installed program does not run"
+$run reg query "$key" /v DisplayVersion | grep -qF "$version" || fail "no uninstall entry"
+# The installed program runs (it needs no DLL beside it) and is the one just built.
+ran=$($run "C:\\$folder\\quillon.exe" --version) || fail "the installed program does not run"
+[ "$(tr -d '\r' <<<"$ran")" = "quillon $version" ] || fail "the installed program says: $ran"
 
 # The uninstaller runs on from a copy of itself once the started one has ended: wait for what it
 # removes to be gone.

@@ -2,10 +2,10 @@
 
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "platform/core/utf8_path.h"
 #include "platform/win32/win32_message_box.h"
+#include "platform/win32/win32_process.h"
 #include "platform/win32/win32_window_handle.h"
 
 namespace quillon::platform::win32 {
@@ -55,19 +55,8 @@ void HtmlHelp::ShowContents(WindowHandle owner) {
 }
 
 std::filesystem::path HelpFileBesideProgram() {
-    std::vector<wchar_t> path(MAX_PATH);
-    for (;;) {
-        const DWORD length =
-            ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            return PathFromUtf8(kHelpFileName);  // the current folder, which start-up makes ours
-        }
-        if (length < path.size()) {
-            return std::filesystem::path(std::wstring(path.data(), length)).parent_path() /
-                   PathFromUtf8(kHelpFileName);
-        }
-        path.resize(path.size() * 2);
-    }
+    // An unknown program folder leaves the current folder, which start-up makes ours.
+    return ProgramFolder() / PathFromUtf8(kHelpFileName);
 }
 
 }  // namespace quillon::platform::win32

@@ -15,6 +15,8 @@ namespace {
 // Another program may hold the clipboard open for a moment.
 constexpr int kOpenAttempts = 50;
 constexpr auto kOpenRetry = std::chrono::milliseconds(10);
+// How long the window that gets the paste keys may take to answer before they are sent.
+constexpr UINT kCatchUpMs = 200;
 
 struct GlobalFreer {
     void operator()(void* memory) const { ::GlobalFree(memory); }
@@ -104,6 +106,14 @@ bool Win32ClipboardPaster::SetClipboardText(std::string_view text) {
 }
 
 bool Win32ClipboardPaster::SendPasteKeys() {
+    // The window that gets the keys first handles what its activation brought: one message that its
+    // thread answers once it has. Under Wine that includes the X server's keyboard state, which
+    // comes with the focus and would otherwise release a Ctrl sent before it; a thread that does
+    // not answer in time gets the keys all the same.
+    if (const HWND foreground = ::GetForegroundWindow(); foreground != nullptr) {
+        DWORD_PTR ignored = 0;
+        ::SendMessageTimeoutW(foreground, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kCatchUpMs, &ignored);
+    }
     // V where the layout has it (VkKeyScanW gives the key that types 'v'); 'V' when none does.
     const SHORT scanned = ::VkKeyScanW(L'v');
     const WORD v = scanned != -1 ? static_cast<WORD>(LOBYTE(scanned)) : static_cast<WORD>('V');
