@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/window/dialog_units.h"
 #include "platform/core/list_format.h"
+#include "platform/window/dialog_units.h"
 
 namespace quillon::platform::window {
 namespace {
