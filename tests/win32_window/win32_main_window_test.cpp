@@ -70,6 +70,9 @@ TEST(Win32MainWindowTest, LogsOnShowsTheCatalogAndTheSelectedTablesFields) {
     std::vector<std::string> objects;
     std::vector<std::string> fields;
     HWND main = nullptr;
+    RECT before{};
+    RECT rolled{};
+    RECT after{};
     Steps steps(
         {
             [&] {
@@ -110,17 +113,38 @@ TEST(Win32MainWindowTest, LogsOnShowsTheCatalogAndTheSelectedTablesFields) {
                 if (fields.empty() || fields.front() != "CustomerID") {
                     return false;
                 }
+                GetWindowRect(main, &before);
+                // A double click on the caption rolls the window up to its caption.
+                SendMessageW(main, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+                return true;
+            },
+            [&] {
+                RECT client{};
+                GetClientRect(main, &client);
+                GetWindowRect(main, &rolled);
+                if (client.bottom != 0) {
+                    return false;
+                }
+                SendMessageW(main, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+                return true;
+            },
+            [&] {
+                GetWindowRect(main, &after);
                 PostMessageW(main, WM_CLOSE, 0, 0);
                 return true;
             },
         },
         [] { PostMessageW(FindWindowW(nullptr, L"Quillon 1.7"), WM_CLOSE, 0, 0); });
     EXPECT_EQ(RunWin32MainWindow(services), 0);
-    EXPECT_EQ(steps.done(), 3u) << (messages.messages.empty() ? "" : messages.messages.back().text);
+    EXPECT_EQ(steps.done(), 5u) << (messages.messages.empty() ? "" : messages.messages.back().text);
     EXPECT_NE(std::find(objects.begin(), objects.end(), "Customers"), objects.end());
     EXPECT_NE(std::find(objects.begin(), objects.end(), "Orders"), objects.end());
     ASSERT_FALSE(fields.empty());
     EXPECT_EQ(fields.front(), "CustomerID");
+    // Rolled up to its caption and down again to the same size.
+    EXPECT_LT(rolled.bottom - rolled.top, before.bottom - before.top);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
 }
 
 }  // namespace

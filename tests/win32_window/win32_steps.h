@@ -51,7 +51,8 @@ public:
         KillTimer(nullptr, timer_);
         current_ = nullptr;
     }
-    std::size_t done() const { return next_; }
+    // How many steps came to their state before the deadline.
+    std::size_t done() const { return done_; }
 
 private:
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
@@ -67,6 +68,7 @@ private:
         self->busy_ = true;  // a step may run a modal loop that ticks again
         if (self->steps_[self->next_]()) {
             ++self->next_;
+            self->done_ = self->next_;
         }
         self->busy_ = false;
     }
@@ -75,6 +77,7 @@ private:
     std::vector<Step> steps_;
     std::function<void()> atDeadline_;
     std::size_t next_ = 0;
+    std::size_t done_ = 0;
     UINT_PTR timer_ = 0;
     DWORD started_ = 0;
     bool busy_ = false;

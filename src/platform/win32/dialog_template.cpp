@@ -155,6 +155,9 @@ std::vector<WORD> BuildDialogTemplate(const DialogLook& look, const std::vector<
         style |= WS_CHILD | DS_CONTROL;
     } else {
         style |= WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+        if (look.shownAtOnce) {
+            style |= WS_VISIBLE;
+        }
         if (look.resizable) {
             style |= WS_THICKFRAME;
         }

@@ -50,7 +50,8 @@ Win32DialogFrame::Win32DialogFrame(const dialogs::DialogDesign& design,
                                      .fontFace = InstalledFaceOr(fontFace),
                                      .points = kDesignedPoints,
                                      .toolWindow = design.toolLook,
-                                     .resizable = design.resizable},
+                                     .resizable = design.resizable,
+                                     .shownAtOnce = true},
                                     table);
 }
 

@@ -271,14 +271,15 @@ int Win32MainWindow::ClientHeight() {
 }
 
 void Win32MainWindow::SetClientHeight(int units) {
+    // The frame keeps the height it has now (caption and borders as the window shows them).
     RECT client{};
     GetClientRect(Window(), &client);
-    client.bottom = form_->ToPixels(RECT{0, 0, 0, std::max(0, units)}).bottom;
-    AdjustWindowRectEx(&client, static_cast<DWORD>(GetWindowLongPtrW(Window(), GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrW(Window(), GWL_EXSTYLE)));
     RECT frame{};
     GetWindowRect(Window(), &frame);
-    SetWindowPos(Window(), nullptr, 0, 0, frame.right - frame.left, client.bottom - client.top,
+    const int frameHeight =
+        static_cast<int>(frame.bottom - frame.top) - static_cast<int>(client.bottom);
+    const int clientHeight = form_->ToPixels(RECT{0, 0, 0, std::max(0, units)}).bottom;
+    SetWindowPos(Window(), nullptr, 0, 0, frame.right - frame.left, frameHeight + clientHeight,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -303,6 +303,17 @@ bool Win32MainWindow::WindowKey(const MSG& message) {
         return false;
     }
     const int code = KeyCodeOf(message.wParam);
+    const bool ours = code == key::kF1 || code == key::kF12 || code == key::Alt('A') ||
+                      std::any_of(form_->Table().begin(), form_->Table().end(),
+                                  [code](const Control& c) { return c.key != 0 && c.key == code; });
+    if (!ours) {
+        return false;
+    }
+    // The system still hears of the key: an Alt pressed with another key must not open the
+    // system menu of whichever window gets the Alt's release (the alias window, say).
+    if (message.message == WM_SYSKEYDOWN) {
+        DefWindowProcW(message.hwnd, message.message, message.wParam, message.lParam);
+    }
     if (code == key::kF1 || code == key::kF12) {
         logic_->AlertKey("", key::kF12);
         return true;
@@ -368,6 +379,14 @@ INT_PTR Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 logic_->Sized();
             }
             return FALSE;
+        case WM_GETMINMAXINFO: {
+            // Rolled up, only the caption remains: the window may be as low as its frame.
+            RECT frame{0, 0, 0, 0};
+            AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(Window(), GWL_STYLE)),
+                               FALSE, static_cast<DWORD>(GetWindowLongPtrW(Window(), GWL_EXSTYLE)));
+            reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize.y = frame.bottom - frame.top;
+            return TRUE;
+        }
         case WM_MOVE:
             if (logic_) {
                 logic_->Moved();
