@@ -1,7 +1,9 @@
 # The Windows build, cross-built with cmake/mingw-w64.cmake and tested under Wine.
 
-# Resource scripts (icons, pictures, the manifest) for windres.
+# Resource scripts (icons, pictures, the manifest) for windres; the pictures and the program's
+# icon are drawn from their SVG sources (found here, before any folder that uses it).
 enable_language(RC)
+find_program(QUILLON_RSVG_CONVERT rsvg-convert REQUIRED)
 
 # Unicode Win32 calls and no min/max macros from windows.h.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)

@@ -21,11 +21,6 @@
 #include "platform/core/window_handle.h"
 #include "platform/core/window_id.h"
 
-// windows.h defines Yield() as nothing; the method keeps its name in the Windows build.
-#ifdef Yield
-#undef Yield
-#endif
-
 namespace quillon::db {
 class LogonWindowLogic;
 }

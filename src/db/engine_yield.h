@@ -1,10 +1,5 @@
 #pragma once
 
-// windows.h defines Yield() as nothing; the method keeps its name in the Windows build.
-#ifdef Yield
-#undef Yield
-#endif
-
 namespace quillon::db {
 
 // Lets the window engine dispatch pending timer messages between the records of a long loop, so

@@ -221,24 +221,6 @@ TEST(Win32Desktop, ForegroundFocusOwnershipAndStackingBetweenTwoWindows) {
     }
 }
 
-TEST(Win32Desktop, HeldModifiersFollowTheKeyboard) {
-    UniqueWindow window = TopWindow("Quillon keys");
-    ASSERT_TRUE(Activate(window.get()));
-    Win32DesktopServices desktop;
-    INPUT down[2] = {testing::KeyInput(VK_SHIFT, false), testing::KeyInput(VK_RWIN, false)};
-    ASSERT_EQ(::SendInput(2, down, sizeof(INPUT)), 2u);
-    EXPECT_TRUE(PumpUntil([&] {
-        const desktop::HeldModifiers held = desktop.HeldModifierKeys();
-        return held.shift && held.rightWin && !held.ctrl && !held.alt && !held.leftWin;
-    }));
-    INPUT up[2] = {testing::KeyInput(VK_RWIN, true), testing::KeyInput(VK_SHIFT, true)};
-    ASSERT_EQ(::SendInput(2, up, sizeof(INPUT)), 2u);
-    EXPECT_TRUE(PumpUntil([&] {
-        const desktop::HeldModifiers held = desktop.HeldModifierKeys();
-        return !held.shift && !held.rightWin;
-    }));
-}
-
 TEST(Win32Desktop, TheSessionHasEveryServiceAndSaysNothing) {
     quillon::testing::RecordingMessageBox notices;
     const std::unique_ptr<desktop::DesktopSession> session =

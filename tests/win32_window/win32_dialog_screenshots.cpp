@@ -3,7 +3,7 @@
 //       build-windows/bin/win32_dialog_screenshots.exe Z:/tmp/shots    (one line)
 // Each dialog is drawn as it opens, copied from the screen and saved as NAME.png.
 
-#include <windows.h>
+#include "platform/win32/win32_api.h"
 // clang-format off
 #include <algorithm>
 using std::max;
@@ -16,15 +16,20 @@ using std::min;
 #include <functional>
 #include <string>
 
+#include "browser/main_controls.h"
 #include "dialogs/dialog_tables.h"
+#include "platform/odbc/odbc_client.h"
 #include "platform/store/settings_file_store.h"
 #include "platform/win32/win32_dialogs.h"
+#include "platform/win32/win32_main_window.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_window_handle.h"
 #include "settings/data_files.h"
 #include "settings/globals.h"
+#include "support/catalog_server_process.h"
 #include "support/fake_choosers.h"
 #include "support/recording_message_box.h"
+#include "win32_window/win32_steps.h"
 
 namespace {
 
@@ -122,5 +127,69 @@ int main(int argc, char** argv) {
     NoClient client;
     db::LogonWindowLogic logon(registry, keyPath, connectionString, connections, reporter, client);
     platform::win32::RunLogonWindow(logon, connections, services, "MS Sans Serif", nullptr);
-    return saved == 4 ? 0 : 1;
+
+    // The main window on the sample database, Customers chosen.
+    std::string error;
+    auto* catalog = testing::CatalogServerProcess::SharedOrders({}, error);
+    if (catalog == nullptr) {
+        std::fprintf(stderr, "catalog-server: %s\n", error.c_str());
+        return 1;
+    }
+    settings::Globals globals;
+    globals.GLO_REGISTRYKEY = keyPath;
+    const auto desktop = platform::desktop::DesktopSession::Create(reporter);
+    platform::odbc::OdbcClient odbc;
+    browser::MainWindowServices mainServices{registry, globals, files,    *desktop, odbc,
+                                             reporter, help,    choosers, services};
+    const std::vector<Control> logonTable = dialogs::LogonControls(logon);
+    browser::MainWindowVariables variables;
+    const std::vector<Control> mainTable = browser::MainControls(variables);
+    HWND main = nullptr;
+    testing::Steps steps(
+        {
+            [&] {
+                HWND connect = FindWindowW(nullptr, L"Connect to MS SQL Server");
+                if (connect == nullptr || !IsWindowVisible(connect)) {
+                    return false;
+                }
+                const auto type = [&](std::string_view label, const std::string& text) {
+                    SetWindowTextW(testing::ControlOf(connect, logonTable, label),
+                                   platform::win32::WideFromUtf8(text).c_str());
+                };
+                type("?LOGON:SERVER", catalog->ServerValue());
+                type("?LOGON:DATABASE", "Orders");
+                type("?LOGON:USERNAME", "demo");
+                type("?LOGON:PASSWORD", "demo");
+                PostMessageW(testing::ControlOf(connect, logonTable, "?BUTTONOK"), BM_CLICK, 0, 0);
+                return true;
+            },
+            [&] {
+                main = FindWindowW(nullptr, L"Quillon 1.7");
+                HWND list = main != nullptr ? testing::ControlOf(main, mainTable, "?LIST_OBJECTS")
+                                            : nullptr;
+                const auto names =
+                    list != nullptr ? testing::ListTexts(list) : std::vector<std::string>();
+                const auto found = std::find(names.begin(), names.end(), "Customers");
+                if (found == names.end()) {
+                    return false;
+                }
+                const int index = static_cast<int>(found - names.begin());
+                ListView_SetItemState(list, index, LVIS_SELECTED | LVIS_FOCUSED,
+                                      LVIS_SELECTED | LVIS_FOCUSED);
+                return true;
+            },
+            [&] {
+                HWND columns = testing::ControlOf(main, mainTable, "?LIST_TABLE_COLUMNS");
+                if (ListView_GetItemCount(columns) == 0) {
+                    return false;
+                }
+                UpdateWindow(main);
+                saved += SaveWindow(main, folder / "main-window.png") ? 1 : 0;
+                PostMessageW(main, WM_CLOSE, 0, 0);
+                return true;
+            },
+        },
+        [] { PostMessageW(FindWindowW(nullptr, L"Quillon 1.7"), WM_CLOSE, 0, 0); });
+    platform::win32::RunWin32MainWindow(mainServices);
+    return saved == 5 ? 0 : 1;
 }

@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <windows.h>
-// after windows.h
-#include <commctrl.h>
+#include "platform/win32/win32_api.h"
 
 #include <algorithm>
 #include <functional>
@@ -21,6 +19,7 @@
 #include "platform/win32/win32_text.h"
 #include "settings/data_files.h"
 #include "settings/globals.h"
+#include "settings/settings_records.h"
 #include "settings/window_position.h"
 #include "support/catalog_server_process.h"
 #include "support/fake_choosers.h"
@@ -93,6 +92,11 @@ protected:
 TEST_F(Win32DialogsTest, EveryDialogHasItsControlsInTableOrderAtTheirPlaces) {
     dialogs::AliasWindowLogic alias(files_.TablesAliases, {7, "Customers", "dbo", "Orders"});
     dialogs::PreferencesWindowLogic preferences(settings_, keyPath_);
+    std::string connectionString;
+    testing::RecordingMessageBox messages;
+    odbc::OdbcClient client;
+    db::LogonWindowLogic logon(settings_, keyPath_, connectionString, files_.DBConnections,
+                               messages, client);
     const struct Case {
         const char* name;
         dialogs::DialogDesign design;
@@ -109,6 +113,8 @@ TEST_F(Win32DialogsTest, EveryDialogHasItsControlsInTableOrderAtTheirPlaces) {
              testing::FakeChoosers choosers;
              RunPreferencesWindow(settings_, keyPath_, choosers, services_, nullptr);
          }},
+        {"connect", dialogs::LogonDesign(), dialogs::LogonControls(logon),
+         [&] { RunLogonWindow(logon, files_.DBConnections, services_, "MS Sans Serif", nullptr); }},
         {"saved connections", dialogs::SavedConnectionsDesign(),
          dialogs::SavedConnectionsControls(),
          [&] { RunSavedConnectionsWindow(files_.DBConnections, services_, "", nullptr); }},
@@ -201,6 +207,39 @@ TEST_F(Win32DialogsTest, AliasEnterStoresEscapeLeavesAndHelpKeysShowTheHelp) {
     files_.TablesAliases.Close();
     // The window's place is kept in its INI section.
     EXPECT_TRUE(ini_.Read(settings::kSectionAliasWindow, "XPos").has_value());
+}
+
+// The preferences window: OK stores what was typed, Cancel and Escape store nothing.
+TEST_F(Win32DialogsTest, PreferencesOkStoresAndCancelOrEscapeLeave) {
+    const std::vector<Control> table = [&] {
+        dialogs::PreferencesWindowLogic logic(settings_, keyPath_);
+        return dialogs::PreferencesControls(logic);
+    }();
+    testing::FakeChoosers choosers;
+    const struct Case {
+        const char* typed;
+        WPARAM key;            // pressed in the entry, or 0
+        const char* button;    // clicked, or null
+        const char* expected;  // the stored clause afterwards
+    } cases[] = {
+        {"AS x", 0, "?BUTTONCANCEL", "AS"},
+        {"AS y", VK_ESCAPE, nullptr, "AS"},
+        {"AS z", 0, "?BUTTONOK", "AS z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        WhenShown([&](HWND dialog) {
+            HWND entry = ControlOf(dialog, table, "?LOC:ASCLAUSE");
+            SetWindowTextW(entry, WideFromUtf8(c.typed).c_str());
+            if (c.key != 0) {
+                PostKey(entry, c.key);
+            } else {
+                PostMessageW(ControlOf(dialog, table, c.button), BM_CLICK, 0, 0);
+            }
+        });
+        RunPreferencesWindow(settings_, keyPath_, choosers, services_, nullptr);
+        EXPECT_EQ(settings::LoadPreferences(settings_, keyPath_).ASCLAUSE, c.expected);
+    }
 }
 
 // The saved connections window: type-ahead by the server's first letter, Enter selects; the

@@ -2,11 +2,6 @@
 
 #include <string_view>
 
-// windows.h names MessageBoxW "MessageBox"; our class keeps its own name in the Windows build.
-#ifdef MessageBox
-#undef MessageBox
-#endif
-
 namespace quillon {
 
 // Tells the user something in a modal box with a caption and an OK button. The program shows a

@@ -56,7 +56,7 @@ DWORD ControlStyle(const Control& control, bool firstOfGroup) {
                    LVS_NOCOLUMNHEADER;
         case ControlKind::Tree:
             return style | WS_TABSTOP | WS_BORDER | TVS_HASLINES | TVS_LINESATROOT |
-                   TVS_HASBUTTONS | TVS_SHOWSELALWAYS;
+                   TVS_HASBUTTONS | TVS_SHOWSELALWAYS | TVS_NOHSCROLL;
         case ControlKind::MultiLineText:
             return style | WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY;
         case ControlKind::Option:
@@ -64,9 +64,11 @@ DWORD ControlStyle(const Control& control, bool firstOfGroup) {
         case ControlKind::Page:
             return WS_CHILD;  // bookkeeping only: never shown
         case ControlKind::Radio: {
-            DWORD radio = style | BS_AUTORADIOBUTTON;
+            // Drawn as buttons that stay pressed, with an icon or a text, as the toolbar's and the
+            // detail strip's choices are.
+            DWORD radio = style | BS_AUTORADIOBUTTON | BS_PUSHLIKE;
             if (IsIconPath(control.text)) {
-                radio |= BS_PUSHLIKE | BS_ICON;
+                radio |= BS_ICON;
             }
             // The first radio of an option is its tab stop; arrows move within the option.
             return firstOfGroup ? radio | WS_GROUP | WS_TABSTOP : radio;
@@ -153,6 +155,9 @@ std::vector<WORD> BuildDialogTemplate(const DialogLook& look, const std::vector<
         style |= WS_CHILD | DS_CONTROL;
     } else {
         style |= WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+        if (look.shownAtOnce) {
+            style |= WS_VISIBLE;
+        }
         if (look.resizable) {
             style |= WS_THICKFRAME;
         }

@@ -4,7 +4,7 @@
 // dialog manager then creates the controls in table order (which is the tab order) and sizes
 // them in the dialog units of the template's font.
 
-#include <windows.h>
+#include "platform/win32/win32_api.h"
 
 #include <string>
 #include <string_view>
@@ -26,6 +26,9 @@ struct DialogLook {
     bool resizable = false;
     bool topmost = true;
     bool child = false;  // a child window without caption (a page inside another window)
+    // Shown as soon as it is made. A modal dialog without it is shown only once its thread's
+    // queue is empty, which the main window's 10 ms timer may never let happen.
+    bool shownAtOnce = false;
 };
 
 // The template, WORD-aligned as DialogBoxIndirectParamW and CreateDialogIndirectParamW want it.

@@ -4,7 +4,7 @@
 // build shows, drawn to PNG at build time and compiled into the program as resources; a path
 // such as ":/icons/small_ok.svg" names one.
 
-#include <windows.h>
+#include "platform/win32/win32_api.h"
 
 #include <string_view>
 

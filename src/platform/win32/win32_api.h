@@ -1,8 +1,8 @@
 #pragma once
 
 // windows.h for the program's Win32 files. Some of its macros rename our own names (the Unicode
-// switch turns MessageBox into MessageBoxW, ChooseFont into ChooseFontW): they go, and the Win32
-// calls are made by their W names.
+// switch turns MessageBox into MessageBoxW, ChooseFont into ChooseFontW; Yield is a macro of
+// nothing): they go, and the Win32 calls are made by their W names.
 
 #include <windows.h>
 // After windows.h, which they need.
@@ -11,3 +11,4 @@
 
 #undef ChooseFont
 #undef MessageBox
+#undef Yield

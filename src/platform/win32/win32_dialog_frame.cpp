@@ -50,7 +50,8 @@ Win32DialogFrame::Win32DialogFrame(const dialogs::DialogDesign& design,
                                      .fontFace = InstalledFaceOr(fontFace),
                                      .points = kDesignedPoints,
                                      .toolWindow = design.toolLook,
-                                     .resizable = design.resizable},
+                                     .resizable = design.resizable,
+                                     .shownAtOnce = true},
                                     table);
 }
 
@@ -135,6 +136,9 @@ INT_PTR Win32DialogFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         SetWindowLongPtrW(Window(), DWLP_MSGRESULT, result);
         return TRUE;
     }
+    if (const auto drawn = form_.DrawingMessage(message, wParam, lParam)) {
+        return *drawn;
+    }
     switch (message) {
         case WM_INITDIALOG: {
             Win32PlacedWindow placed(Window());
@@ -172,14 +176,6 @@ INT_PTR Win32DialogFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_MOVE:
             PositionChanged();
             return FALSE;
-        case WM_CTLCOLORSTATIC:
-            if (HBRUSH brush = form_.StaticBrush(reinterpret_cast<HWND>(lParam),
-                                                 reinterpret_cast<HDC>(wParam))) {
-                return reinterpret_cast<INT_PTR>(brush);
-            }
-            return FALSE;
-        case WM_DRAWITEM:
-            return form_.DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
         default:
             return FALSE;
     }

@@ -5,7 +5,7 @@
 // when it opens and saved there when it closes, F1 and F12 showing the help. A dialog reacts to
 // its controls in React; the frame holds no rule of any window.
 
-#include <windows.h>
+#include "platform/win32/win32_api.h"
 
 #include <string>
 #include <string_view>

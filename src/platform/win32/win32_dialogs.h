@@ -3,7 +3,7 @@
 // The program's dialogs drawn by Win32: each the same logic class as in the Qt build, with a
 // view that binds the controls of the shared control table to it.
 
-#include <windows.h>
+#include "platform/win32/win32_api.h"
 
 #include <cstdint>
 #include <optional>

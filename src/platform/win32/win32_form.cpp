@@ -38,6 +38,9 @@ Win32Form::~Win32Form() {
         }
         DestroyPicture(built.spec.kind, built.picture);
     }
+    if (face_ != nullptr) {
+        DeleteObject(face_);
+    }
 }
 
 void Win32Form::Attach(HWND window) {
@@ -62,6 +65,7 @@ void Win32Form::Attach(HWND window) {
             }
             SetPicture(built);
             FitToText(built);
+            AddTip(built);
         }
         controls_.push_back(built);
     }
@@ -81,6 +85,25 @@ void Win32Form::SetPicture(Built& built) {
         SendMessageW(built.control, BM_SETIMAGE, IMAGE_ICON,
                      reinterpret_cast<LPARAM>(built.picture));
     }
+}
+
+void Win32Form::AddTip(const Built& built) {
+    if (built.spec.tip.empty()) {
+        return;
+    }
+    if (tips_ == nullptr) {
+        tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    }
+    std::wstring tip = WideFromUtf8(built.spec.tip);
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof(info);
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = window_;
+    info.uId = reinterpret_cast<UINT_PTR>(built.control);
+    info.lpszText = tip.data();
+    SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 // A control of natural width is as wide as its text in the window's font (the template could
@@ -237,6 +260,47 @@ UnitSize Win32Form::PresentSize() const {
     return {units.right, units.bottom};
 }
 
+void Win32Form::Place(std::string_view label, RECT units) {
+    const Built* built = FindBuilt(label);
+    if (built == nullptr || built->control == nullptr) {
+        return;
+    }
+    const RECT pixels = ToPixels(units);
+    SetWindowPos(built->control, nullptr, pixels.left, pixels.top, pixels.right - pixels.left,
+                 pixels.bottom - pixels.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Form::TakePresentAsReference() {
+    for (Built& built : controls_) {
+        if (built.control != nullptr) {
+            built.reference = PlacedRect(built.spec.label);
+        }
+    }
+    referenceSize_ = PresentSize();
+}
+
+void Win32Form::ApplyFace(std::string_view face, int points) {
+    HDC screen = GetDC(nullptr);
+    const int height = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, screen);
+    const std::wstring wide = WideFromUtf8(face);
+    HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, wide.c_str());
+    if (font == nullptr) {
+        return;
+    }
+    for (const Built& built : controls_) {
+        if (built.control != nullptr) {
+            SendMessageW(built.control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        }
+    }
+    if (face_ != nullptr) {
+        DeleteObject(face_);
+    }
+    face_ = font;
+}
+
 void Win32Form::Layout() {
     if (window_ == nullptr) {
         return;
@@ -292,6 +356,20 @@ void Win32Form::SetBoxColour(std::string_view label, std::int32_t bgr) {
         found->brush = CreateSolidBrush(static_cast<COLORREF>(bgr));
     }
     InvalidateRect(found->control, nullptr, TRUE);
+}
+
+std::optional<INT_PTR> Win32Form::DrawingMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
+    if (message == WM_CTLCOLORSTATIC) {
+        if (HBRUSH brush =
+                StaticBrush(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam))) {
+            return reinterpret_cast<INT_PTR>(brush);
+        }
+    } else if (message == WM_DRAWITEM) {
+        if (DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) {
+            return TRUE;
+        }
+    }
+    return std::nullopt;
 }
 
 HBRUSH Win32Form::StaticBrush(HWND control, HDC dc) const {

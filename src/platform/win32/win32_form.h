@@ -4,7 +4,7 @@
 // table's variables: Display copies the variables into the controls, the user's edits go back
 // into them at once, and anchors keep the controls placed when the window changes size.
 
-#include <windows.h>
+#include "platform/win32/win32_api.h"
 
 #include <cstdint>
 #include <optional>
@@ -47,11 +47,10 @@ public:
 
     // Fills a ColourBox with a 0x00BBGGRR colour; -1 leaves it without fill.
     void SetBoxColour(std::string_view label, std::int32_t bgr);
-    // WM_CTLCOLORSTATIC: the brush of a colour box or a read-only entry, or null for the
-    // dialog's own handling.
-    HBRUSH StaticBrush(HWND control, HDC dc) const;
-    // WM_DRAWITEM of an Image control; false for others.
-    bool DrawItem(const DRAWITEMSTRUCT& item) const;
+    // The drawing messages of the form's controls (WM_CTLCOLORSTATIC: colour boxes and read-only
+    // entries; WM_DRAWITEM: pictures): the dialog procedure's result, or nothing when the
+    // dialog's own handling serves.
+    std::optional<INT_PTR> DrawingMessage(UINT message, WPARAM wParam, LPARAM lParam) const;
 
     // A rectangle in dialog units as pixels of this window, and back.
     RECT ToPixels(RECT units) const;
@@ -60,6 +59,13 @@ public:
     RECT PlacedRect(std::string_view label) const;
     // The window's present client size in dialog units.
     UnitSize PresentSize() const;
+    // Places a control at a rectangle in dialog units of the present window.
+    void Place(std::string_view label, RECT units);
+    // Later changes of the window's size move and stretch the controls from where they are now.
+    void TakePresentAsReference();
+    // Gives every control the face at `points`; the layout stays in the dialog units of the
+    // window's own font.
+    void ApplyFace(std::string_view face, int points);
 
 private:
     struct Built {
@@ -71,8 +77,11 @@ private:
         HANDLE picture = nullptr;  // an icon or a bitmap made for the control
     };
     const Built* FindBuilt(std::string_view label) const;
+    HBRUSH StaticBrush(HWND control, HDC dc) const;
+    bool DrawItem(const DRAWITEMSTRUCT& item) const;
     void SetPicture(Built& built);
     void FitToText(Built& built);
+    void AddTip(const Built& built);
 
     std::vector<Control> table_;
     std::vector<Built> controls_;
@@ -80,6 +89,8 @@ private:
     UnitSize referenceSize_;
     HWND window_ = nullptr;
     bool displaying_ = false;  // Display's own changes are no edits of the user
+    HWND tips_ = nullptr;      // the tool tips of the controls that have one
+    HFONT face_ = nullptr;     // the face ApplyFace gave, owned
 };
 
 }  // namespace quillon::platform::win32

@@ -2,6 +2,8 @@
 
 // The main window drawn by Win32, over the same logic as the Qt one.
 
+#include "platform/win32/win32_api.h"
+
 #include "browser/main_window_logic.h"
 
 namespace quillon::platform::win32 {

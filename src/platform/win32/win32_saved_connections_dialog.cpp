@@ -1,6 +1,4 @@
-#include <windows.h>
-// after windows.h
-#include <commctrl.h>
+#include "platform/win32/win32_api.h"
 
 #include "dialogs/dialog_tables.h"
 #include "dialogs/saved_connections_window.h"

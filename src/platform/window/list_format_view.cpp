@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/window/dialog_units.h"
-#include "platform/window/list_format.h"
+#include "platform/core/list_format.h"
 
 namespace quillon::platform::window {
 namespace {

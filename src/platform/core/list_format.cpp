@@ -1,4 +1,4 @@
-#include "platform/window/list_format.h"
+#include "platform/core/list_format.h"
 
 #include <cctype>
 #include <charconv>
