@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/unicode.h"
 #include "platform/odbc/freetds_config.h"
+#include "platform/odbc/odbc_handle.h"
 #include "platform/odbc/server_probe.h"
 
 namespace quillon::platform::odbc {
@@ -30,45 +30,6 @@ constexpr SQLINTEGER kLoginFailed = 18456;
 constexpr SQLINTEGER kCannotOpenDatabase = 4060;
 // FreeTDS: "Unable to connect: Adaptive Server is unavailable or does not exist".
 constexpr SQLINTEGER kFreeTdsUnreachable = 20009;
-
-bool Succeeded(SQLRETURN code) {
-    return code == SQL_SUCCESS || code == SQL_SUCCESS_WITH_INFO;
-}
-
-// One ODBC handle, freed when this goes.
-class Handle {
-public:
-    Handle(SQLSMALLINT type, SQLHANDLE parent) : type_(type) {
-        if (!Succeeded(SQLAllocHandle(type, parent, &handle_))) {
-            handle_ = SQL_NULL_HANDLE;
-        }
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() {
-        if (handle_ != SQL_NULL_HANDLE) {
-            SQLFreeHandle(type_, handle_);
-        }
-    }
-
-    SQLHANDLE get() const { return handle_; }
-    explicit operator bool() const { return handle_ != SQL_NULL_HANDLE; }
-
-private:
-    SQLSMALLINT type_ = 0;
-    SQLHANDLE handle_ = SQL_NULL_HANDLE;
-};
-
-std::basic_string<SQLWCHAR> Wide(std::string_view text) {
-    static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC wide characters are UTF-16");
-    const std::u16string utf16 = Utf8ToUtf16(text);
-    return {utf16.begin(), utf16.end()};
-}
-
-// SQLWCHAR is unsigned short, not char16_t: the units are copied, not reinterpreted.
-std::string Narrow(const SQLWCHAR* text, std::size_t length) {
-    return Utf16ToUtf8(std::u16string(text, text + length));
-}
 
 }  // namespace
 
