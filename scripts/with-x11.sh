@@ -33,19 +33,8 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/displayfd" \
-    >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=""
-read -r -t 20 display <"$work/displayfd"
-if [ -z "$display" ]; then
-    echo "with-x11: Xvfb did not start" >&2
-    cat "$work/xvfb.log" >&2
-    exit 1
-fi
-export DISPLAY=":$display"
-unset WAYLAND_DISPLAY
+source "$here/x11/start-xvfb.sh"
+start_xvfb with-x11
 export QT_QPA_PLATFORM=xcb
 export XDG_SESSION_TYPE=x11
 if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "${XDG_RUNTIME_DIR}" ]; then

@@ -48,6 +48,19 @@ struct DatabaseWorker::State {
             context.CONN->Cancel();
         }
     }
+    // On the worker's thread: the connection is taken out under `mutex` (a cancel no longer
+    // reaches it) and closed outside it.
+    void CloseConnection() {
+        std::unique_ptr<DatabaseConnection> old;
+        {
+            std::lock_guard lock(mutex);
+            old = std::move(context.CONN);
+        }
+        context.defaultSchema.clear();
+        if (old) {
+            old->Close();
+        }
+    }
 };
 
 DatabaseWorker::DatabaseWorker(Post post) : state_(std::make_shared<State>(std::move(post))) {
@@ -150,16 +163,7 @@ DatabaseWorker::RequestId DatabaseWorker::Open(DatabaseClient& client, std::stri
     return state_->Queue([&client, text = std::move(connectionString),
                           answer = std::move(answer)](State& s) -> Answer {
         Opened opened;
-        std::unique_ptr<DatabaseConnection> old;
-        {
-            std::lock_guard lock(s.mutex);
-            old = std::move(s.context.CONN);
-        }
-        s.context.defaultSchema.clear();
-        if (old) {
-            old->Close();
-            old.reset();
-        }
+        s.CloseConnection();
         opened.initialised = client.Initialised();
         if (opened.initialised) {
             auto connection = client.NewConnection();
@@ -181,15 +185,7 @@ DatabaseWorker::RequestId DatabaseWorker::Open(DatabaseClient& client, std::stri
 
 DatabaseWorker::RequestId DatabaseWorker::Close() {
     return state_->Queue([](State& s) -> Answer {
-        std::unique_ptr<DatabaseConnection> old;
-        {
-            std::lock_guard lock(s.mutex);
-            old = std::move(s.context.CONN);
-        }
-        s.context.defaultSchema.clear();
-        if (old) {
-            old->Close();
-        }
+        s.CloseConnection();
         return {};
     });
 }

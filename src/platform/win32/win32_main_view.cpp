@@ -173,10 +173,7 @@ void Win32MainWindow::SetListColour(std::string_view list, std::int32_t colour) 
     HWND view = form_->Find(list);
     const COLORREF background =
         colour == kNoColour ? GetSysColor(COLOR_WINDOW) : static_cast<COLORREF>(colour);
-    if (ViewOf(list) != nullptr && ListView_GetItemCount(view) >= 0 &&
-        std::string_view(list) != "?LIST_CONSTRAINTS" &&
-        std::string_view(list) != "?LIST_TABLE_INDEXES" &&
-        std::string_view(list) != "?LIST_TABLE_RELAT") {
+    if (QueueView* shown = ViewOf(list); shown != nullptr && !shown->IsTree()) {
         ListView_SetBkColor(view, background);
         ListView_SetTextBkColor(view, background);
     } else {
@@ -204,10 +201,9 @@ std::string Win32MainWindow::ListFormat(std::string_view list) {
 
 void Win32MainWindow::ApplyListFormat(std::string_view list, std::string_view format) {
     const auto parsed = platform::window::ListFormat::Parse(format);
-    if (!parsed || std::string_view(list) == "?LIST_CONSTRAINTS" ||
-        std::string_view(list) == "?LIST_TABLE_INDEXES" ||
-        std::string_view(list) == "?LIST_TABLE_RELAT") {
-        return;
+    QueueView* shown = ViewOf(list);
+    if (!parsed || shown == nullptr || shown->IsTree()) {
+        return;  // a tree's one column spans it
     }
     HWND view = form_->Find(list);
     int column = 0;
@@ -244,10 +240,10 @@ std::unique_ptr<LocatedList> Win32MainWindow::LocatedListOf(std::string_view lis
     const std::string label(list);
     return std::make_unique<Win32LocatedList>(
         form_->Find(list),
+        // Selecting raises the new selection through the list's own notice.
         [this, label](int position) {
-            QueueView* view = ViewOf(label);
-            if (view != nullptr && view->Select(position)) {
-                // Selecting raised the new selection already (the list's own notice).
+            if (QueueView* view = ViewOf(label)) {
+                view->Select(position);
             }
         },
         [this] { LetEventsRun(false); });

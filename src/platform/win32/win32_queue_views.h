@@ -83,6 +83,7 @@ public:
     ~QueueView();
 
     HWND View() const { return view_; }
+    bool IsTree() const { return kind_ == Kind::Tree; }
     // The queue position of the current row; 0 for none.
     int SelectedPosition() const;
     // Selects the row of a queue position; false when there is none.
